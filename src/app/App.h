@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "platform/Application.h"
+
+namespace mirovox {
+
+// The application object: the audio engine's state and operations, and the
+// settings kept in the preferences file.
+class App : public platform::Application, public AudioEngine {
+ public:
+  App() = default;
+  ~App() override;
+
+  // Settings kept in the preferences file.
+  int32_t modeTab = 0;
+  int32_t tonePopupIndex = 0;
+  std::string toneText;
+  int32_t codanType = 0;
+  int32_t codanCall = 0;
+  int32_t codanOur = 0;
+  int32_t necodeCall = 0;
+  double codanCenterFreq = 0.0;
+  int32_t necodeCalling = 0;
+
+  void Event_Open() override;
+  void Event_Close() override;
+  bool _EditAboutMirovox_Action();
+  bool _EditCheckForLatestVersion_Action();
+  bool _EditGoToMirovoxWebsite_Action();
+  void ReadPrefs();
+  void WritePrefs();
+
+  // Waits until the output stream opened at start-up has been opened (or has
+  // failed to open). The opening runs beside the event loop, so that device
+  // probing never holds up the window.
+  void WaitForOutputStream();
+
+ private:
+  std::future<void> streamOpening_;
+};
+
+// The one application object, from its registration at start-up on.
+class App& App();
+
+// Start-up routines: the framework's start-up callback and its parts.
+void _Startup();
+void _InitFileTypes();
+void _NewAppInstance();
+void _ApplicationAddMenuHandlers();
+// The framework's initialisation and event loop; returns the exit status.
+int _Main(int& argc, char** argv);
+
+}  // namespace mirovox

@@ -1,0 +1,205 @@
+#include "platform/BinaryStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBufferLimit = 64 * 1024;
+
+bool WriteAll(int fd, const char* data, std::size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+int CreateFile(const std::string& path, int extraFlags) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0644);
+}
+
+}  // namespace
+
+std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<BinaryStream> s(new BinaryStream);
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    s->content_.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return s;
+}
+
+std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& path) {
+  int fd = CreateFile(path, O_TRUNC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<BinaryStream> s(new BinaryStream);
+  s->fd_ = fd;
+  s->writing_ = true;
+  return s;
+}
+
+std::shared_ptr<BinaryStream> BinaryStream::CreateReplacing(const std::string& path) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string work = path + ".new-" + std::to_string(random() % 1000000u);
+    int fd = CreateFile(work, O_EXCL);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::shared_ptr<BinaryStream> s(new BinaryStream);
+    s->fd_ = fd;
+    s->writing_ = true;
+    s->finalPath_ = path;
+    s->workPath_ = work;
+    return s;
+  }
+  return nullptr;
+}
+
+BinaryStream::~BinaryStream() { Close(); }
+
+uint64_t BinaryStream::Length() const {
+  if (!writing_) return content_.size();
+  struct stat st {};
+  uint64_t onDisk = (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? static_cast<uint64_t>(st.st_size) : 0;
+  uint64_t buffered = bufferStart_ + pending_.size();
+  return onDisk > buffered ? onDisk : buffered;
+}
+
+bool BinaryStream::EndOfFile() const { return !writing_ && position_ >= content_.size(); }
+
+void BinaryStream::SetPosition(uint64_t position) {
+  if (writing_ && position != bufferStart_ + pending_.size()) {
+    Flush();
+    bufferStart_ = position;
+  }
+  position_ = position;
+}
+
+bool BinaryStream::Flush() {
+  if (fd_ < 0 || pending_.empty()) return !failed_;
+  if (!WriteAll(fd_, pending_.data(), pending_.size(), bufferStart_)) failed_ = true;
+  bufferStart_ += pending_.size();
+  pending_.clear();
+  return !failed_;
+}
+
+void BinaryStream::Write(const void* data, std::size_t size) {
+  if (!writing_ || fd_ < 0) {
+    failed_ = true;
+    return;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  if (pending_.size() + size > kBufferLimit) {
+    Flush();
+    if (size > kBufferLimit) {
+      if (!WriteAll(fd_, bytes, size, bufferStart_)) failed_ = true;
+      bufferStart_ += size;
+      position_ = bufferStart_;
+      return;
+    }
+  }
+  pending_.append(bytes, size);
+  position_ += size;
+}
+
+void BinaryStream::Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+
+void BinaryStream::WriteByte(int32_t value) {
+  char byte = static_cast<char>(value & 0xFF);
+  Write(&byte, 1);
+}
+
+void BinaryStream::WriteLong(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                   static_cast<char>(v)};
+  Write(bytes, 4);
+}
+
+void BinaryStream::WritePString(const std::string& text) {
+  std::size_t n = text.size() > 255 ? 255 : text.size();
+  WriteByte(static_cast<int32_t>(n));
+  Write(text.data(), n);
+}
+
+uint8_t BinaryStream::ReadByte() {
+  if (writing_ || position_ >= content_.size()) {
+    failed_ = true;
+    return 0;
+  }
+  return static_cast<uint8_t>(content_[position_++]);
+}
+
+int32_t BinaryStream::ReadLong() {
+  if (writing_ || content_.size() < 4 || position_ > content_.size() - 4) {
+    position_ = content_.size();
+    failed_ = true;
+    return 0;
+  }
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(content_[position_++]);
+  return static_cast<int32_t>(v);
+}
+
+std::string BinaryStream::Read(std::size_t count) {
+  if (writing_) {
+    failed_ = true;
+    return {};
+  }
+  std::size_t available = position_ < content_.size() ? content_.size() - position_ : 0;
+  if (count > available) {
+    failed_ = true;
+    count = available;
+  }
+  std::string out = content_.substr(position_, count);
+  position_ += count;
+  return out;
+}
+
+std::string BinaryStream::ReadPString() {
+  if (EndOfFile()) {
+    failed_ = true;
+    return {};
+  }
+  return Read(ReadByte());
+}
+
+bool BinaryStream::Close() {
+  if (fd_ < 0) return !failed_;
+  Flush();
+  if (!workPath_.empty() && ::fsync(fd_) != 0) failed_ = true;
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
+  if (!workPath_.empty()) {
+    if (failed_ || ::rename(workPath_.c_str(), finalPath_.c_str()) != 0) {
+      failed_ = true;
+      ::unlink(workPath_.c_str());
+    }
+    workPath_.clear();
+  }
+  return !failed_;
+}
+
+}  // namespace platform

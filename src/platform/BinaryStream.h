@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A binary file open for writing or for reading. Writes are buffered and go
+// to the file at Close (or when the stream is released). Integers written or
+// read with WriteLong/ReadLong are 32-bit big-endian; strings with
+// WritePString/ReadPString carry a one-byte length in front.
+class BinaryStream {
+ public:
+  ~BinaryStream();
+  BinaryStream(const BinaryStream&) = delete;
+  BinaryStream& operator=(const BinaryStream&) = delete;
+
+  // Opens an existing file for reading; none when it cannot be opened.
+  static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path);
+  // Creates a new, empty file for writing in place of any file of that name,
+  // without following a link at that name; none when it cannot be created.
+  static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path);
+  // Writes to a new file beside `path`; Close moves it over `path` only when
+  // every byte was written, so an old file at `path` stays whole otherwise.
+  static std::shared_ptr<BinaryStream> CreateReplacing(const std::string& path);
+
+  uint64_t Position() const { return position_; }
+  void SetPosition(uint64_t position);
+  uint64_t Length() const;
+  bool EndOfFile() const;
+  // True once a write failed, or a read ran past the end of the file.
+  bool Failed() const { return failed_; }
+
+  void WriteByte(int32_t value);
+  void Write(const std::string& bytes);
+  void Write(const void* data, std::size_t size);
+  void WriteLong(int32_t value);
+  void WritePString(const std::string& text);
+
+  // Reads past the end give 0, or the empty string, and set Failed().
+  uint8_t ReadByte();
+  int32_t ReadLong();
+  std::string ReadPString();
+  std::string Read(std::size_t count);
+
+  // Flushes and closes; true when every write reached the file.
+  bool Close();
+
+ private:
+  BinaryStream() = default;
+  bool Flush();
+
+  int fd_ = -1;
+  bool writing_ = false;
+  bool failed_ = false;
+  uint64_t position_ = 0;
+  // Writing: bytes not yet written, starting at file offset bufferStart_.
+  std::string pending_;
+  uint64_t bufferStart_ = 0;
+  // Reading: the whole file.
+  std::string content_;
+  // Replacing: the final name, and the name written to until Close.
+  std::string finalPath_;
+  std::string workPath_;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/FolderItem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/BinaryStream.h"
+#include "platform/Sound.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+bool FolderItem::Exists() const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path_, ec));
+}
+
+std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return nullptr;
+  return std::make_shared<FolderItem>(path_ / name);
+}
+
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const {
+  return BinaryStream::CreateForWriting(path_.string());
+}
+
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFileReplacing(const std::string&) const {
+  return BinaryStream::CreateReplacing(path_.string());
+}
+
+std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite) const {
+  if (readWrite) return nullptr;
+  return BinaryStream::OpenForReading(path_.string());
+}
+
+std::shared_ptr<Sound> FolderItem::OpenAsSound() const { return Sound::FromFile(path_.string()); }
+
+std::shared_ptr<FolderItem> GetFolderItem(const std::string& path, int pathMode) {
+  if (pathMode != 0 || path.empty()) return nullptr;
+  fs::path p(path);
+  if (p.is_absolute()) return std::make_shared<FolderItem>(p);
+  auto base = SpecialFolder::ApplicationDefault();
+  return std::make_shared<FolderItem>(base ? base->Path() / p : p);
+}
+
+namespace SpecialFolder {
+
+namespace {
+
+// True when `dir` is a real folder (not a link) of this user that no one
+// else may enter. A folder of ours with wider rights is narrowed.
+bool IsPrivateFolder(const fs::path& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<FolderItem> Temporary() {
+  const char* tmp = std::getenv("TMPDIR");
+  fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
+  fs::path dir = base / ("mirovox-" + std::to_string(::geteuid()));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+  if (!IsPrivateFolder(dir)) return nullptr;
+  return std::make_shared<FolderItem>(dir);
+}
+
+std::shared_ptr<FolderItem> Preferences() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return std::make_shared<FolderItem>(fs::path(xdg));
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::make_shared<FolderItem>(fs::path(home) / ".config");
+  return nullptr;
+}
+
+std::shared_ptr<FolderItem> ApplicationDefault() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::make_shared<FolderItem>(fs::current_path(ec));
+  return std::make_shared<FolderItem>(exe.parent_path());
+}
+
+}  // namespace SpecialFolder
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class BinaryStream;
+class Sound;
+
+// A file or folder by its path; it need not exist.
+class FolderItem {
+ public:
+  explicit FolderItem(std::filesystem::path path) : path_(std::move(path)) {}
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string Name() const { return path_.filename().string(); }
+  bool Exists() const;
+
+  // The item of that name inside this folder, or none when the name is not a
+  // plain file name (empty, ".", "..", or holding a slash).
+  std::shared_ptr<FolderItem> Child(const std::string& name) const;
+
+  // A new, empty binary file in place of an existing one; none when it
+  // cannot be created. A link at this name is not followed. The file-type
+  // name has no meaning on this platform.
+  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+  // As CreateBinaryFile, but the old file is replaced only once the new one
+  // is completely written and closed.
+  std::shared_ptr<BinaryStream> CreateBinaryFileReplacing(const std::string& fileType) const;
+  // The file opened for reading (the platform has no shared read-write mode
+  // here, so `readWrite` must be false); none when it cannot be opened.
+  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false) const;
+  // The file as a playable sound; none when it is not a 16-bit PCM WAV file.
+  std::shared_ptr<Sound> OpenAsSound() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A FolderItem made from a path. Path mode 0 takes a bare name as a file in
+// the application's default folder.
+std::shared_ptr<FolderItem> GetFolderItem(const std::string& path, int pathMode = 0);
+
+namespace SpecialFolder {
+// The program's temporary folder: a folder of this user alone under the
+// system's temporary folder, created with owner-only rights. None when it
+// cannot be made safe (it is a link, or belongs to someone else).
+std::shared_ptr<FolderItem> Temporary();
+// The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config.
+std::shared_ptr<FolderItem> Preferences();
+// The folder of the running program.
+std::shared_ptr<FolderItem> ApplicationDefault();
+}  // namespace SpecialFolder
+
+}  // namespace platform

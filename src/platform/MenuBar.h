@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+
+// Placeholder until the menus are built.
+class MenuItem {};
+class MenuBar : public MenuItem {};
+
+}  // namespace platform

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace mirovox::signalling {
+class ToneEncoder {};
+}  // namespace mirovox::signalling
