@@ -123,6 +123,9 @@ class Window1 : public platform::Window {
   void DoCodanMirovox(const signalling::CodanCall& call, BufferTicket ticket);
 
  private:
+  // The encoder of sequential tones and DTMF, made on first use; it keeps
+  // the repeat rule's state for the whole run.
+  signalling::ToneEncoder& Tones();
   std::unique_ptr<signalling::ToneEncoder> toneEncoder_;
 };
 
