@@ -70,18 +70,20 @@ void _Startup() {
   _ApplicationAddMenuHandlers();
 }
 
+void _Shutdown() {
+  // Calls still rendering finish before the window they belong to goes.
+  signalling::CodanThread::WaitForAll();
+  ReleaseWindow1();
+  ReleaseMenuBar1();
+  if (g_app) g_app->WaitForOutputStream();
+  platform::RegisterApplicationObject(nullptr);
+  g_app.reset();
+}
+
 int _Main(int& argc, char** argv) {
   platform::StartupHooks hooks;
   hooks.startup = _Startup;
-  hooks.shutdown = [] {
-    // Calls still rendering finish before the window they belong to goes.
-    signalling::CodanThread::WaitForAll();
-    ReleaseWindow1();
-    ReleaseMenuBar1();
-    if (g_app) g_app->WaitForOutputStream();
-    platform::RegisterApplicationObject(nullptr);
-    g_app.reset();
-  };
+  hooks.shutdown = _Shutdown;
   return platform::RunApplication(argc, argv, hooks);
 }
 

@@ -52,6 +52,9 @@ void _Startup();
 void _InitFileTypes();
 void _NewAppInstance();
 void _ApplicationAddMenuHandlers();
+// After the event loop: waits for calls still rendering, releases the
+// module-level objects and the application object.
+void _Shutdown();
 // The framework's initialisation and event loop; returns the exit status.
 int _Main(int& argc, char** argv);
 

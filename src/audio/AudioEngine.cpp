@@ -236,6 +236,8 @@ void AudioEngine::PlayMemoryBlock() {
   auto folder = platform::SpecialFolder::Temporary();
   auto child = folder ? folder->Child("temp.wav") : nullptr;
   if (child) {
+    // Cut to the call's samples; setting the size back at the reset moves
+    // no memory.
     m->SetSize(static_cast<std::size_t>(memBlockIndex) * 2);
     if (WriteWaveFile(child.get(), *m, rate)) {
       if (auto sound = child->OpenAsSound()) sound->Play();

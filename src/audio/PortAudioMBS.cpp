@@ -14,6 +14,7 @@ PortAudioMBS::~PortAudioMBS() {
 
 PortAudioStreamBaseMBS::~PortAudioStreamBaseMBS() {
   if (handle_) {
+    platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
     platform::QuietStderr quiet;
     Pa_CloseStream(static_cast<PaStream*>(handle_));
   }
@@ -21,6 +22,7 @@ PortAudioStreamBaseMBS::~PortAudioStreamBaseMBS() {
 
 int32_t PortAudioStreamBaseMBS::Start() {
   if (!handle_) return paBadStreamPtr;
+  platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
   platform::QuietStderr quiet;
   return Pa_StartStream(static_cast<PaStream*>(handle_));
 }
@@ -32,12 +34,14 @@ int32_t PortAudioStreamBaseMBS::IsStreamActive() {
 
 int32_t PortAudioStreamBaseMBS::Stop() {
   if (!handle_) return paBadStreamPtr;
+  platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
   platform::QuietStderr quiet;
   return Pa_StopStream(static_cast<PaStream*>(handle_));
 }
 
 int32_t PortAudioStreamBaseMBS::Close() {
   if (!handle_) return paBadStreamPtr;
+  platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
   platform::QuietStderr quiet;
   PaError err = Pa_CloseStream(static_cast<PaStream*>(handle_));
   handle_ = nullptr;
@@ -50,6 +54,7 @@ int32_t PortAudioStreamMBS::OpenDefaultStream(int32_t numInputChannels, int32_t 
   if (handle_) return paStreamIsNotStopped;
   int32_t bytes = sampleFormat == paFloat32 || sampleFormat == paInt32 ? 4 : sampleFormat == paInt16 ? 2 : 0;
   if (bytes == 0) return paSampleFormatNotSupported;
+  platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
   platform::QuietStderr quiet;
   PaStream* stream = nullptr;
   PaError err = Pa_OpenDefaultStream(&stream, numInputChannels, numOutputChannels,

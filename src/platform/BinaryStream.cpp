@@ -38,7 +38,9 @@ std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& pa
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::shared_ptr<BinaryStream> s(new BinaryStream);
-  char chunk[16384];
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) s->content_.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -50,7 +52,12 @@ std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& pa
 }
 
 std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& path) {
-  int fd = CreateFile(path, O_TRUNC);
+  // The old file goes and a new one takes its name: whatever stands at the
+  // name (a link, a file someone else holds open or linked elsewhere) is
+  // never written through, and a sound still loaded from the old file keeps
+  // what it loaded.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+  int fd = CreateFile(path, O_EXCL);
   if (fd < 0) return nullptr;
   std::shared_ptr<BinaryStream> s(new BinaryStream);
   s->fd_ = fd;

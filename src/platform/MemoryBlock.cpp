@@ -5,20 +5,36 @@
 namespace platform {
 
 namespace {
-// A block that once grew far beyond its usual size gives the memory back
-// when it is set small again.
+// A block that once grew far beyond this gives the memory back when it is
+// set small again.
 constexpr std::size_t kKeepCapacity = 16u * 1024u * 1024u;
 }  // namespace
 
+MemoryBlock::MemoryBlock(std::size_t size) { SetSize(size); }
+
+void MemoryBlock::Reallocate(std::size_t capacity) {
+  // Zeroed, so no byte of the block is ever uninitialised memory.
+  std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]());
+  if (size_ > 0) std::memcpy(fresh.get(), data_.get(), std::min(size_, capacity));
+  data_ = std::move(fresh);
+  capacity_ = capacity;
+}
+
 void MemoryBlock::SetSize(std::size_t size) {
-  bytes_.resize(size);
-  if (bytes_.capacity() > kKeepCapacity && size * 2 < bytes_.capacity()) bytes_.shrink_to_fit();
+  if (size > capacity_) {
+    // Grow geometrically, so a block that grows step by step copies its
+    // content a few times, not once per step.
+    Reallocate(std::max(size, capacity_ + capacity_ / 2));
+  } else if (capacity_ > kKeepCapacity && size * 4 < capacity_) {
+    Reallocate(std::max<std::size_t>(size, 1));
+  }
+  size_ = size;
 }
 
 std::string MemoryBlock::StringValue(std::size_t offset, std::size_t length) const {
-  if (offset >= bytes_.size()) return {};
-  length = std::min(length, bytes_.size() - offset);
-  return std::string(reinterpret_cast<const char*>(bytes_.data() + offset), length);
+  if (offset >= size_) return {};
+  length = std::min(length, size_ - offset);
+  return std::string(reinterpret_cast<const char*>(data_.get() + offset), length);
 }
 
 }  // namespace platform

@@ -15,12 +15,14 @@ std::mutex g_quietMutex;
 int g_quietDepth = 0;
 int g_savedStderr = -1;
 
-std::mutex g_runtimeMutex;
 int g_users = 0;
 }  // namespace
 
 int OriginalStderr() {
   static const int fd = [] {
+    // Never start a JACK server just to look for devices. Set here, once,
+    // while start-up is still on one thread.
+    ::setenv("JACK_NO_START_SERVER", "1", 0);
     int copy = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
     return copy >= 0 ? copy : 2;
   }();
@@ -62,10 +64,13 @@ QuietStderr::~QuietStderr() {
 
 namespace PortAudioRuntime {
 
+std::recursive_mutex& CallMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 int Acquire() {
-  std::lock_guard<std::mutex> lock(g_runtimeMutex);
-  // Never start a JACK server just to look for devices.
-  ::setenv("JACK_NO_START_SERVER", "1", 0);
+  CallLock lock(CallMutex());
   QuietStderr quiet;
   int err = Pa_Initialize();
   if (err == paNoError) ++g_users;
@@ -73,7 +78,7 @@ int Acquire() {
 }
 
 void Release() {
-  std::lock_guard<std::mutex> lock(g_runtimeMutex);
+  CallLock lock(CallMutex());
   if (g_users == 0) return;
   --g_users;
   QuietStderr quiet;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 namespace platform {
 
 // The PortAudio library, initialised once for the process by whoever needs it
@@ -11,6 +13,10 @@ namespace PortAudioRuntime {
 int Acquire();
 // Pa_Terminate for a user whose Acquire returned 0.
 void Release();
+// PortAudio does not promise that streams may be opened, started, stopped
+// or closed from two threads at once; every such call holds this lock.
+std::recursive_mutex& CallMutex();
+using CallLock = std::lock_guard<std::recursive_mutex>;
 }  // namespace PortAudioRuntime
 
 // While one of these lives, the process's standard error goes nowhere.

@@ -52,11 +52,21 @@ std::shared_ptr<Sound> Sound::FromWavBytes(const std::string& b) {
       if (body + size > b.size()) return nullptr;
       std::size_t frames = static_cast<std::size_t>(size) / (2u * channels);
       auto samples = std::make_shared<std::vector<float>>(frames);
-      for (std::size_t f = 0; f < frames; ++f) {
-        int sum = 0;
-        for (unsigned c = 0; c < channels; ++c)
-          sum += static_cast<int16_t>(Le16(b, body + (f * channels + c) * 2));
-        (*samples)[f] = static_cast<float>(sum) / (32768.0f * static_cast<float>(channels));
+      const auto* bytes = reinterpret_cast<const uint8_t*>(b.data() + body);
+      float* out = samples->data();
+      if (channels == 1) {
+        for (std::size_t f = 0; f < frames; ++f)
+          out[f] = static_cast<float>(static_cast<int16_t>(bytes[2 * f] | (bytes[2 * f + 1] << 8))) * (1.0f / 32768.0f);
+      } else {
+        const float scale = 1.0f / (32768.0f * static_cast<float>(channels));
+        for (std::size_t f = 0; f < frames; ++f) {
+          int sum = 0;
+          for (unsigned c = 0; c < channels; ++c) {
+            std::size_t at = (f * channels + c) * 2;
+            sum += static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+          }
+          out[f] = static_cast<float>(sum) * scale;
+        }
       }
       std::shared_ptr<Sound> sound(new Sound);
       sound->sampleRate_ = static_cast<int32_t>(rate);
@@ -90,6 +100,7 @@ bool SoundPlayer::Open() {
     if (PortAudioRuntime::Acquire() != paNoError) return false;
     runtimeHeld_ = true;
   }
+  PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
   QuietStderr quiet;
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   if (device == paNoDevice) return false;
@@ -129,6 +140,7 @@ void SoundPlayer::Close() {
     running_ = false;
     voices_.clear();
   }
+  PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
   QuietStderr quiet;
   if (stream) {
     Pa_AbortStream(stream);
@@ -172,6 +184,7 @@ void SoundPlayer::Play(std::shared_ptr<const std::vector<float>> samples, int32_
   if (start) {
     // The stream stops by itself once nothing is left to play; it stays
     // open, so starting it again costs no device open.
+    PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
     QuietStderr quiet;
     Pa_StopStream(static_cast<PaStream*>(stream_));
     if (Pa_StartStream(static_cast<PaStream*>(stream_)) != paNoError) {

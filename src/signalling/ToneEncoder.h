@@ -1,5 +1,58 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace mirovox {
+class AudioEngine;
+}
+
 namespace mirovox::signalling {
-class ToneEncoder {};
+
+// Keys and tone strings of the sequential-tone systems and DTMF, and the
+// sixteen key-tone files the keypad plays.
+//
+// One encoder serves the whole run: it keeps the repeat rule's state (the key
+// recorded by the previous key), so a key equal to the one before it is sent
+// as the repeat tone, across tone strings, system changes and renderings.
+class ToneEncoder {
+ public:
+  // `toneSystemIndex` gives the tone popup's current selection (0 DTMF, 1-16
+  // the sequential-tone systems, anything else the CCIR1 tones at 100 ms);
+  // it is asked afresh for every key.
+  ToneEncoder(AudioEngine& engine, std::function<int32_t()> toneSystemIndex);
+
+  // Appends one key (0-15; -1 is a pause, any other value silence) of the
+  // selected system and the 4 ms gap after it. Used within a call: the caller
+  // holds the sample buffer.
+  void PlayTone(int32_t index);
+  // Appends one DTMF key (its pair for 100 ms, silence for a value outside
+  // 0-15) and the gap. Used within a call, as PlayTone.
+  void PlayDTMFTone(int32_t index);
+
+  // Sends the tone string: "0"-"9" and "A"-"F" are keys, a space is a pause,
+  // anything else is skipped; then plays the buffer. Holds the sample buffer
+  // for the whole call. A string whose keys would not fit in the largest
+  // buffer the engine allows is refused whole: nothing is appended, nothing
+  // is played and false is returned.
+  bool PlayToneString(const std::string& s);
+
+  // Writes "Tone_0.wav" to "Tone_15.wav" into the temporary folder, each one
+  // key of the selected system with its gap. Keys are rendered as they are,
+  // never as the repeat tone. Holds the sample buffer for all sixteen files.
+  void GenerateToneWaveFiles();
+
+  // The key the repeat rule last recorded; -1 before the first key.
+  int32_t lastIndex() const { return lastIndex_; }
+
+ private:
+  void SendKey(int32_t index, bool repeatRule);
+  int32_t ToneSystem() const;
+
+  AudioEngine& engine_;
+  std::function<int32_t()> toneSystemIndex_;
+  int32_t lastIndex_ = -1;
+};
+
 }  // namespace mirovox::signalling

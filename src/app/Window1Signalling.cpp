@@ -1,1 +1,0 @@
-#include "app/Window1.h"
