@@ -9,20 +9,36 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# Sanitizer reports go to files as well: the program silences standard error
+# while PortAudio probes devices, and a report must not vanish with it.
+run_ctest() {
+  local dir=$1
+  shift
+  rm -rf "$dir/sanitizer-logs" && mkdir -p "$dir/sanitizer-logs"
+  if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@"; then
+    for f in "$dir"/sanitizer-logs/*; do
+      [ -e "$f" ] && { echo "== $f"; cat "$f"; }
+    done
+    return 1
+  fi
+}
+
 echo "== Build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+run_ctest build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIROVOX_BUILD_BENCH=OFF \
   -DMIROVOX_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$PWD/build-asan/sanitizer-logs/asan" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$PWD/build-asan/sanitizer-logs/ubsan" \
+  run_ctest build-asan
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROVOX_BUILD_BENCH=OFF \
   -DMIROVOX_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j "$jobs" --target codan_stress_test
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan -R '^CodanStress' --output-on-failure
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$PWD/build-tsan/sanitizer-logs/tsan" \
+  run_ctest build-tsan -R '^CodanStress\.'
