@@ -93,6 +93,11 @@ bool SoundPlayer::IsOpen() const {
   return stream_ != nullptr;
 }
 
+bool SoundPlayer::Idle() const {
+  std::lock_guard<std::mutex> lock(voicesMutex_);
+  return voices_.empty() && !running_;
+}
+
 bool SoundPlayer::Open() {
   std::lock_guard<std::mutex> control(controlMutex_);
   if (stream_) return true;

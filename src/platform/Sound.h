@@ -49,6 +49,8 @@ class SoundPlayer {
   bool IsOpen() const;
   // Closes the stream; the next play opens it again.
   void Close();
+  // True when no sound is playing.
+  bool Idle() const;
 
   // For tests and benchmarks: called on every play, before anything else,
   // with the sound's samples and rate (also when there is no device).

@@ -106,10 +106,20 @@ std::size_t CapturedSamples(const fs::path& file) {
   return ec || size < 44 ? 0 : static_cast<std::size_t>((size - 44) / 2);
 }
 
+// Marks the capture once the player has finished what it was playing and
+// the device has taken it all, so the next sound is heard on its own.
 CaptureMark MarkCapture() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!platform::SoundPlayer::Instance().Idle() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   CaptureMark mark;
-  for (const fs::path& f : AlsaCapture::Files()) mark[f] = CapturedSamples(f);
-  return mark;
+  for (;;) {
+    CaptureMark now;
+    for (const fs::path& f : AlsaCapture::Files()) now[f] = CapturedSamples(f);
+    if (now == mark || std::chrono::steady_clock::now() >= until) return now;
+    mark = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // Finds `played` in what the sound device received after `mark`: waits
