@@ -31,10 +31,12 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 // The sixteen files' bytes, already made, written with one open, write and
-// close each: the floor for writing them.
+// close each: the floor for writing them. Each file is replaced by a new one
+// of the same name, as the program replaces its key-tone files.
 void WritePlain(const std::vector<std::string>& paths, const std::vector<std::string>& bytes, benchmark::State& state) {
   for (std::size_t key = 0; key < paths.size(); ++key) {
-    int fd = ::open(paths[key].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(paths[key].c_str());
+    int fd = ::open(paths[key].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, bytes[key].data(), bytes[key].size()) != static_cast<ssize_t>(bytes[key].size()))
       state.SkipWithError("write failed");
     if (fd >= 0) ::close(fd);

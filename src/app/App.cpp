@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <QTimer>
 #include <memory>
 
 #include "Version.h"
@@ -20,7 +21,13 @@ class App& App() {
 
 App::~App() { WaitForOutputStream(); }
 
+void App::StartOpeningOutputStream() {
+  if (!streamOpeningDue_ || streamOpening_.valid()) return;
+  streamOpening_ = std::async(std::launch::async, [this] { OpenPortAudio(); });
+}
+
 void App::WaitForOutputStream() {
+  StartOpeningOutputStream();
   if (streamOpening_.valid()) streamOpening_.wait();
 }
 
@@ -28,7 +35,11 @@ void App::Event_Open() {
   SetStartValues();
   ReadPrefs();
   Window1()->Show();
-  streamOpening_ = std::async(std::launch::async, [this] { OpenPortAudio(); });
+  // PortAudio probes every sound system of the machine while it opens the
+  // stream, which takes a while and loads libraries: the opening runs beside
+  // the event loop, started once the window is up.
+  streamOpeningDue_ = true;
+  QTimer::singleShot(0, [this] { StartOpeningOutputStream(); });
   mirovox::App().SetAutoQuit(true);
 }
 

@@ -36,11 +36,15 @@ class App : public platform::Application, public AudioEngine {
   void WritePrefs();
 
   // Waits until the output stream opened at start-up has been opened (or has
-  // failed to open). The opening runs beside the event loop, so that device
-  // probing never holds up the window.
+  // failed to open). The opening runs beside the event loop, started once the
+  // window is up, so that device probing never holds up the window; waiting
+  // before it has started starts it.
   void WaitForOutputStream();
 
  private:
+  void StartOpeningOutputStream();
+
+  bool streamOpeningDue_ = false;
   std::future<void> streamOpening_;
 };
 

@@ -265,6 +265,8 @@ void SegmentedControl::LayOutItems() {
 // ------------------------------------------------------------------- Timer
 
 Timer::Timer(QObject* parent) : QObject(parent) {
+  // A coarse timer may fire up to 5% early; the period is a promise here.
+  timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (mode_ == kModeSingle) {
       mode_ = kModeOff;

@@ -1,6 +1,8 @@
 #include "platform/MemoryBlock.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace platform {
 
@@ -13,8 +15,10 @@ constexpr std::size_t kKeepCapacity = 16u * 1024u * 1024u;
 MemoryBlock::MemoryBlock(std::size_t size) { SetSize(size); }
 
 void MemoryBlock::Reallocate(std::size_t capacity) {
-  // Zeroed, so no byte of the block is ever uninitialised memory.
-  std::unique_ptr<uint8_t[]> fresh(new uint8_t[capacity]());
+  // Zeroed, so no byte of the block is ever uninitialised memory; calloc
+  // leaves a large block's pages to the system to clear as they are used.
+  Bytes fresh(static_cast<uint8_t*>(std::calloc(capacity, 1)));
+  if (!fresh) throw std::bad_alloc();
   if (size_ > 0) std::memcpy(fresh.get(), data_.get(), std::min(size_, capacity));
   data_ = std::move(fresh);
   capacity_ = capacity;

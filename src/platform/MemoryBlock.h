@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,7 +53,11 @@ class MemoryBlock {
  private:
   void Reallocate(std::size_t capacity);
 
-  std::unique_ptr<uint8_t[]> data_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Bytes = std::unique_ptr<uint8_t[], Free>;
+  Bytes data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
