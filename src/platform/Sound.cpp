@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/BinaryStream.h"
@@ -54,7 +55,15 @@ std::shared_ptr<Sound> Sound::FromWavBytes(const std::string& b) {
       auto samples = std::make_shared<std::vector<float>>(frames);
       const auto* bytes = reinterpret_cast<const uint8_t*>(b.data() + body);
       float* out = samples->data();
-      if (channels == 1) {
+      if (channels == 1 && std::endian::native == std::endian::little) {
+        // The file's little-endian samples are the machine's own: read them
+        // as they lie, in a loop the compiler can vectorise.
+        for (std::size_t f = 0; f < frames; ++f) {
+          int16_t v;
+          std::memcpy(&v, bytes + 2 * f, sizeof v);
+          out[f] = static_cast<float>(v) * (1.0f / 32768.0f);
+        }
+      } else if (channels == 1) {
         for (std::size_t f = 0; f < frames; ++f)
           out[f] = static_cast<float>(static_cast<int16_t>(bytes[2 * f] | (bytes[2 * f + 1] << 8))) * (1.0f / 32768.0f);
       } else {
