@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
-  portaudio19-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev
   libgtest-dev libbenchmark-dev
 )
 

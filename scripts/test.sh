@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Mirovox and runs every test: the plain build, then the tests again
-# under AddressSanitizer + UndefinedBehaviorSanitizer, then the threading
+# under AddressSanitizer (leak detection on) + UndefinedBehaviorSanitizer
+# (with float-to-integer overflow checks), then the threading
 # stress test under ThreadSanitizer. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,8 +10,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-# Sanitizer reports go to files as well: the program silences standard error
-# while PortAudio probes devices, and a report must not vanish with it.
+# Sanitizer reports go to files, shown when a run fails: a report made while
+# a test captures standard error, or in a death test's child, is kept whole.
 run_ctest() {
   local dir=$1
   shift
@@ -30,9 +31,9 @@ run_ctest build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIROVOX_BUILD_BENCH=OFF \
-  -DMIROVOX_SANITIZE=address,undefined >/dev/null
+  -DMIROVOX_SANITIZE=address,undefined,float-cast-overflow >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$PWD/build-asan/sanitizer-logs/asan" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:log_path=$PWD/build-asan/sanitizer-logs/asan" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$PWD/build-asan/sanitizer-logs/ubsan" \
   run_ctest build-asan
 

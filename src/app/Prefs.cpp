@@ -1,10 +1,13 @@
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "app/App.h"
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
+#include "platform/PortAudioRuntime.h"
 #include "platform/Yield.h"
 
 namespace mirovox {
@@ -28,15 +31,6 @@ std::string FitPString(const std::string& text) {
   return text.substr(0, n);
 }
 
-// The file to read: the one in the program's own folder when it exists
-// there, else the one in the preferences folder.
-std::shared_ptr<platform::FolderItem> PrefsFileToRead() {
-  auto local = platform::GetFolderItem(kPrefsName, 0);
-  if (local && local->Exists()) return local;
-  auto folder = platform::SpecialFolder::Preferences();
-  return folder ? folder->Child(kPrefsName) : nullptr;
-}
-
 }  // namespace
 
 void App::ReadPrefs() {
@@ -50,39 +44,60 @@ void App::ReadPrefs() {
   codanCenterFreq = kDefaultCenterFreq;
   necodeCalling = 56;
 
-  auto file = PrefsFileToRead();
-  if (file && file->Exists() && !file->Name().empty()) {
-    if (auto s = file->OpenAsBinaryFile(false)) {
-      // A short or damaged file must not stop the start: each field is taken
-      // only when the file holds all of it; once the file runs out, every
-      // field after that keeps its default. The stream reports a read past
-      // the end through Failed(), which then stays set.
-      auto readLong = [&s](int32_t& field) {
-        int32_t value = s->ReadLong();
-        if (!s->Failed()) field = value;
-      };
-      auto readString = [&s](std::string& field) {
-        std::string value = s->ReadPString();
-        if (!s->Failed()) field = value;
-      };
-      for (int i = 0; i < kPrefixLongs; ++i) {
-        s->ReadLong();
-        platform::Yield();
+  prefsUnreadable_.clear();
+  // The file in the program's own folder is read in place of the one in the
+  // preferences folder, but only when it is there and opens as a file for
+  // reading: a link to nothing, a folder or a file that cannot be read there
+  // is no settings file.
+  std::shared_ptr<platform::BinaryStream> s;
+  auto local = platform::GetFolderItem(kPrefsName, 0);
+  if (local && local->Exists()) s = local->OpenAsBinaryFile(false);
+  if (!s) {
+    auto folder = platform::SpecialFolder::Preferences();
+    auto file = folder ? folder->Child(kPrefsName) : nullptr;
+    if (file && file->Exists()) {
+      int error = 0;
+      s = file->OpenAsBinaryFile(false, &error);
+      // A link to nothing is no file: the defaults hold, and quitting writes
+      // the file as on a first start. Anything else that is there but cannot
+      // be read may hold the user's settings, which quitting must not
+      // replace with the defaults shown in their place.
+      if (!s && error != ENOENT) {
+        prefsUnreadable_ = "'" + file->Path().string() + "' could not be read at start (" +
+                           std::generic_category().message(error != 0 ? error : EIO) + ")";
       }
-      s->ReadPString();
-      s->ReadPString();
-      readLong(modeTab);
-      readLong(tonePopupIndex);
-      readString(toneText);
-      readLong(codanType);
-      readLong(codanCall);
-      readLong(codanOur);
-      readLong(necodeCall);
-      s->ReadLong();  // reserved
-      int32_t centerFreq = s->ReadLong();
-      if (!s->Failed()) codanCenterFreq = static_cast<double>(centerFreq);
-      readLong(necodeCalling);
     }
+  }
+  if (s) {
+    // A short or damaged file must not stop the start: each field is taken
+    // only when the file holds all of it; once the file runs out, every
+    // field after that keeps its default. The stream reports a read past
+    // the end through Failed(), which then stays set.
+    auto readLong = [&s](int32_t& field) {
+      int32_t value = s->ReadLong();
+      if (!s->Failed()) field = value;
+    };
+    auto readString = [&s](std::string& field) {
+      std::string value = s->ReadPString();
+      if (!s->Failed()) field = value;
+    };
+    for (int i = 0; i < kPrefixLongs; ++i) {
+      s->ReadLong();
+      platform::Yield();
+    }
+    s->ReadPString();
+    s->ReadPString();
+    readLong(modeTab);
+    readLong(tonePopupIndex);
+    readString(toneText);
+    readLong(codanType);
+    readLong(codanCall);
+    readLong(codanOur);
+    readLong(necodeCall);
+    s->ReadLong();  // reserved
+    int32_t centerFreq = s->ReadLong();
+    if (!s->Failed()) codanCenterFreq = static_cast<double>(centerFreq);
+    readLong(necodeCalling);
   }
 
   if (!(codanCenterFreq > 0.0)) codanCenterFreq = kDefaultCenterFreq;
@@ -90,6 +105,11 @@ void App::ReadPrefs() {
 }
 
 void App::WritePrefs() {
+  if (!prefsUnreadable_.empty()) {
+    const std::string report = "Mirovox: settings not saved: " + prefsUnreadable_ + "; it is left as it is";
+    platform::ReportError(report.c_str());
+    return;
+  }
   auto folder = platform::SpecialFolder::Preferences();
   if (!folder) return;
   std::error_code ec;

@@ -17,6 +17,20 @@ int32_t TruncToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// A sample value as a 32-bit float: a value that is not a number gives 0,
+// and values past the float's range give its ends. Every other value is
+// converted as it is.
+float ToSingle(double value) {
+  if (std::isnan(value)) return 0.0f;
+  if (value > static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+  if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::max();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
 void AudioEngine::SetStartValues() {
   rate = 22050.0;
   pi = std::asin(1.0) * 2.0;
@@ -86,11 +100,13 @@ void AudioEngine::Append(double frequency1, double frequency2, double duration, 
       value = full * std::sin(ph1);
     }
     uint8_t* at = data + static_cast<int64_t>(index) * bytesPerSample;
+    // A frequency far beyond the rate runs the phase off to infinity, whose
+    // sine is not a number: such a sample is stored as 0.
     if constexpr (asFloat) {
-      const float f = static_cast<float>(value);
+      const float f = ToSingle(value);
       std::memcpy(at, &f, sizeof f);
     } else {
-      const int32_t v = static_cast<int32_t>(value);
+      const int32_t v = TruncToInt32(value);
       at[0] = static_cast<uint8_t>(v & 0xFF);
       at[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
     }

@@ -15,7 +15,6 @@ PortAudioMBS::~PortAudioMBS() {
 PortAudioStreamBaseMBS::~PortAudioStreamBaseMBS() {
   if (handle_) {
     platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
-    platform::QuietStderr quiet;
     Pa_CloseStream(static_cast<PaStream*>(handle_));
   }
 }
@@ -23,7 +22,6 @@ PortAudioStreamBaseMBS::~PortAudioStreamBaseMBS() {
 int32_t PortAudioStreamBaseMBS::Start() {
   if (!handle_) return paBadStreamPtr;
   platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
-  platform::QuietStderr quiet;
   return Pa_StartStream(static_cast<PaStream*>(handle_));
 }
 
@@ -35,14 +33,12 @@ int32_t PortAudioStreamBaseMBS::IsStreamActive() {
 int32_t PortAudioStreamBaseMBS::Stop() {
   if (!handle_) return paBadStreamPtr;
   platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
-  platform::QuietStderr quiet;
   return Pa_StopStream(static_cast<PaStream*>(handle_));
 }
 
 int32_t PortAudioStreamBaseMBS::Close() {
   if (!handle_) return paBadStreamPtr;
   platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
-  platform::QuietStderr quiet;
   PaError err = Pa_CloseStream(static_cast<PaStream*>(handle_));
   handle_ = nullptr;
   return err;
@@ -55,7 +51,6 @@ int32_t PortAudioStreamMBS::OpenDefaultStream(int32_t numInputChannels, int32_t 
   int32_t bytes = sampleFormat == paFloat32 || sampleFormat == paInt32 ? 4 : sampleFormat == paInt16 ? 2 : 0;
   if (bytes == 0) return paSampleFormatNotSupported;
   platform::PortAudioRuntime::CallLock lock(platform::PortAudioRuntime::CallMutex());
-  platform::QuietStderr quiet;
   PaStream* stream = nullptr;
   PaError err = Pa_OpenDefaultStream(&stream, numInputChannels, numOutputChannels,
                                      static_cast<PaSampleFormat>(sampleFormat), sampleRate,

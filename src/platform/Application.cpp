@@ -84,7 +84,7 @@ void Application::Quit() {
 }
 
 int RunApplication(int& argc, char** argv, const StartupHooks& hooks) {
-  OriginalStderr();
+  PortAudioRuntime::QuietSoundSystems();
   std::set_terminate(OnTerminate);
   int status = 0;
   try {

@@ -34,17 +34,39 @@ int CreateFile(const std::string& path, int extraFlags) {
 
 }  // namespace
 
-std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  std::shared_ptr<BinaryStream> s(new BinaryStream);
+std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path, int* error) {
+  auto fail = [error](int reason) -> std::shared_ptr<BinaryStream> {
+    if (error) *error = reason;
+    return nullptr;
+  };
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it has no
+  // effect on a regular file, and anything else is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) s->content_.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) {
+    int reason = errno;
+    ::close(fd);
+    return fail(reason);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  }
+  std::shared_ptr<BinaryStream> s(new BinaryStream);
+  if (st.st_size > 0) s->content_.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      // A file that cannot be read to its end (an I/O error) is refused
+      // rather than handed out cut short.
+      int reason = errno;
+      ::close(fd);
+      return fail(reason);
+    }
+    if (n == 0) break;
     s->content_.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);

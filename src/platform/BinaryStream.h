@@ -16,8 +16,12 @@ class BinaryStream {
   BinaryStream(const BinaryStream&) = delete;
   BinaryStream& operator=(const BinaryStream&) = delete;
 
-  // Opens an existing file for reading; none when it cannot be opened.
-  static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path);
+  // Opens an existing regular file for reading and reads it whole; none when
+  // it cannot be opened, is not a regular file (a folder, a FIFO, a device)
+  // or cannot be read. Then `error`, when given, receives the reason as an
+  // errno value: EISDIR for a folder, EINVAL for anything else that is not
+  // a regular file.
+  static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path, int* error = nullptr);
   // Creates a new, empty file for writing in place of any file of that name,
   // without following a link at that name; none when it cannot be created.
   static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path);

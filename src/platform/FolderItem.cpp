@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/BinaryStream.h"
@@ -30,9 +31,12 @@ std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFileReplacing(const std::s
   return BinaryStream::CreateReplacing(path_.string());
 }
 
-std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite) const {
-  if (readWrite) return nullptr;
-  return BinaryStream::OpenForReading(path_.string());
+std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite, int* error) const {
+  if (readWrite) {
+    if (error) *error = EINVAL;
+    return nullptr;
+  }
+  return BinaryStream::OpenForReading(path_.string(), error);
 }
 
 std::shared_ptr<Sound> FolderItem::OpenAsSound() const { return Sound::FromFile(path_.string()); }

@@ -30,8 +30,10 @@ class FolderItem {
   // is completely written and closed.
   std::shared_ptr<BinaryStream> CreateBinaryFileReplacing(const std::string& fileType) const;
   // The file opened for reading (the platform has no shared read-write mode
-  // here, so `readWrite` must be false); none when it cannot be opened.
-  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false) const;
+  // here, so `readWrite` must be false); none when it cannot be opened as a
+  // regular file and read, with the reason in `error` as for
+  // BinaryStream::OpenForReading.
+  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false, int* error = nullptr) const;
   // The file as a playable sound; none when it is not a 16-bit PCM WAV file.
   std::shared_ptr<Sound> OpenAsSound() const;
 

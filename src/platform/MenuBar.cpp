@@ -93,7 +93,8 @@ void MenuItem::Command() {
   } else if (name_ == "EditPaste") {
     field->paste();
   } else if (name_ == "EditClear") {
-    field->del();
+    // Clear removes the selection and nothing else.
+    if (field->hasSelectedText()) field->del();
   } else if (name_ == "EditSelectAll") {
     field->selectAll();
   }

@@ -5,9 +5,7 @@
 namespace platform {
 
 // The PortAudio library, initialised once for the process by whoever needs it
-// first and terminated when the last user lets go. PortAudio and the sound
-// systems under it (ALSA, JACK) print many lines while they probe devices;
-// every call that can probe runs inside a QuietStderr.
+// first and terminated when the last user lets go.
 namespace PortAudioRuntime {
 // Pa_Initialize for one more user; returns PortAudio's error code (0: ready).
 int Acquire();
@@ -17,23 +15,15 @@ void Release();
 // or closed from two threads at once; every such call holds this lock.
 std::recursive_mutex& CallMutex();
 using CallLock = std::lock_guard<std::recursive_mutex>;
+// The sound systems under PortAudio (ALSA, JACK) print many lines while
+// PortAudio probes their devices. This turns their messages off at the
+// source, and keeps JACK from starting a server just to look for devices.
+// Runs once per process; start-up calls it while it is still on one thread,
+// and Acquire calls it before PortAudio is first initialised.
+void QuietSoundSystems();
 }  // namespace PortAudioRuntime
 
-// While one of these lives, the process's standard error goes nowhere.
-// The program's own error reports use OriginalStderr() and still get out.
-class QuietStderr {
- public:
-  QuietStderr();
-  ~QuietStderr();
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-};
-
-// A descriptor of the standard error the process started with. Call it once
-// early (start-up does) so it is taken before anything is silenced.
-int OriginalStderr();
-
-// Writes a line to the original standard error, whatever is silenced.
+// Writes a line to standard error.
 void ReportError(const char* text);
 
 }  // namespace platform

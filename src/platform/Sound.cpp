@@ -115,7 +115,6 @@ bool SoundPlayer::Open() {
     runtimeHeld_ = true;
   }
   PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
-  QuietStderr quiet;
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
   if (device == paNoDevice) return false;
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -155,7 +154,6 @@ void SoundPlayer::Close() {
     voices_.clear();
   }
   PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
-  QuietStderr quiet;
   if (stream) {
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);
@@ -199,7 +197,6 @@ void SoundPlayer::Play(std::shared_ptr<const std::vector<float>> samples, int32_
     // The stream stops by itself once nothing is left to play; it stays
     // open, so starting it again costs no device open.
     PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
-    QuietStderr quiet;
     Pa_StopStream(static_cast<PaStream*>(stream_));
     if (Pa_StartStream(static_cast<PaStream*>(stream_)) != paNoError) {
       std::lock_guard<std::mutex> lock(voicesMutex_);

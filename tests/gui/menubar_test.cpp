@@ -266,6 +266,13 @@ class MenuBarTest : public QObject {
     field->setSelection(0, 1);
     choose(w->EditClear());
     QCOMPARE(field->Text(), std::string("45"));
+    // Delete with nothing selected removes nothing, wherever the cursor is.
+    for (int at : {0, 1, 2}) {
+      field->setCursorPosition(at);
+      QVERIFY(!field->hasSelectedText());
+      choose(w->EditClear());
+      QCOMPARE(field->Text(), std::string("45"));
+    }
 
     // With no text field focused, they change nothing.
     w->PushButton1()->setFocus();

@@ -1,12 +1,20 @@
-// Whole runs of the program in this process: start-up through the real
-// main routine, some use of the window, then a quit; the settings must come
-// back at the next start.
+// Whole runs of the program: start-up through the real main routine, some
+// use of the window, then a quit; the settings must come back at the next
+// start, and settings that cannot be read must not be lost. Runs happen in
+// this process, or in a copy of it where the program's own folder matters.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QtGlobal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -16,6 +24,7 @@
 #include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
 #include "support/AlsaCapture.h"
+#include "support/ProgramCopy.h"
 #include "support/Wav.h"
 
 namespace {
@@ -139,6 +148,199 @@ TEST_F(AppRunTest, SettingsComeBackAfterQuitAndAfterClosingTheWindow) {
   EXPECT_EQ(second.keyZeroCaption, "0");
   EXPECT_TRUE(keyFileOfZvei1);
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), afterFirst);
+}
+
+// Qt's notes about the headless platform are not the program's; they are
+// dropped while standard error is checked.
+void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// While one lives, the calling thread goes without the rights that let root
+// read and search any file, so a file closed to its owner is closed to this
+// thread too. Capabilities belong to a thread, and the program reads and
+// writes its settings on the thread that runs its main routine: this one.
+// They stay permitted, so they are raised again at the end.
+class WithoutReadOverride {
+ public:
+  WithoutReadOverride() {
+    if (::geteuid() != 0) return;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    }
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutReadOverride() {
+    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutReadOverride(const WithoutReadOverride&) = delete;
+  WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool lowered_ = false;
+};
+
+void ExpectDefaultsShown(const Shown& s) {
+  EXPECT_EQ(s.page, 0);
+  EXPECT_EQ(s.popup, 0);
+  EXPECT_EQ(s.toneText, "1 123 456 7890");
+  EXPECT_EQ(s.segment, 0);
+  EXPECT_EQ(s.codanCall, "1234");
+  EXPECT_EQ(s.codanOur, "5678");
+  EXPECT_EQ(s.necodeCall, "1234");
+  EXPECT_EQ(s.centre, "1785");
+  EXPECT_EQ(s.necodeCalling, "56");
+}
+
+// What stands at a path, as far as replacing or rewriting it would change it.
+struct Entry {
+  mode_t mode = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+  bool operator==(const Entry& o) const {
+    return mode == o.mode && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+Entry EntryAt(const fs::path& path) {
+  struct stat st {};
+  Entry e;
+  if (::lstat(path.c_str(), &st) != 0) return e;
+  e.mode = st.st_mode;
+  e.inode = st.st_ino;
+  e.size = st.st_size;
+  e.modified = st.st_mtim;
+  return e;
+}
+
+// Something stands in the preferences folder under the settings file's name
+// but cannot be read at start: a file closed to everyone, a folder, a FIFO.
+// The window shows the defaults; quitting leaves it exactly as it was (never
+// replaced by settings the user did not see as theirs) and says why in one
+// line on standard error.
+TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
+  enum class Kind { ClosedFile, Folder, Fifo };
+  struct Case {
+    Kind kind;
+    const char* reason;
+  } cases[] = {
+      {Kind::ClosedFile, "Permission denied"},
+      {Kind::Folder, "Is a directory"},
+      {Kind::Fifo, "Invalid argument"},
+  };
+  const std::string kept = "settings the user kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::error_code ec;
+    fs::remove_all(PrefsPath(), ec);
+    switch (c.kind) {
+      case Kind::ClosedFile:
+        std::ofstream(PrefsPath(), std::ios::binary) << kept;
+        fs::permissions(PrefsPath(), fs::perms::none);
+        break;
+      case Kind::Folder:
+        fs::create_directories(PrefsPath());
+        std::ofstream(PrefsPath() / "inside", std::ios::binary) << kept;
+        break;
+      case Kind::Fifo:
+        ASSERT_EQ(::mkfifo(PrefsPath().c_str(), 0600), 0);
+        break;
+    }
+    const Entry before = EntryAt(PrefsPath());
+
+    Shown shown;
+    int status = -1;
+    std::string printed;
+    {
+      WithoutReadOverride lowered;
+      if (c.kind == Kind::ClosedFile) {
+        int fd = ::open(PrefsPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        ASSERT_LT(fd, 0) << "a file with no rights at all is still readable here";
+      }
+      mirovox::test::StderrCapture capture;
+      QtMessageHandler previous = qInstallMessageHandler(DropQtMessages);
+      status = RunProgram([&shown] {
+        shown = ReadControls();
+        W()->FileQuit()->Action()->trigger();
+      });
+      qInstallMessageHandler(previous);
+      printed = capture.Text();
+    }
+
+    EXPECT_EQ(status, 0);
+    ExpectDefaultsShown(shown);
+    EXPECT_EQ(printed, "Mirovox: settings not saved: '" + PrefsPath().string() + "' could not be read at start (" +
+                           c.reason + "); it is left as it is\n");
+    EXPECT_TRUE(EntryAt(PrefsPath()) == before) << "it was replaced, or its contents or rights changed";
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsPath().parent_path())) ++entries;
+    EXPECT_EQ(entries, 1) << "nothing is written beside it";
+    if (c.kind == Kind::ClosedFile) {
+      fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), kept);
+    } else if (c.kind == Kind::Folder) {
+      int inside = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsPath())) ++inside;
+      EXPECT_EQ(inside, 1);
+      EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath() / "inside"), kept);
+    }
+    fs::remove_all(PrefsPath(), ec);
+  }
+}
+
+// A link to nothing named like the settings file beside the executable is
+// no settings file: the settings in the preferences folder are shown, and
+// quitting writes them back unchanged. The program's own folder is shared by
+// every test program of the build, so this runs in a copy of this program in
+// a folder of its own, where the parent has put the link.
+constexpr const char* kChildVariable = "MIROVOX_APP_RUN_TEST_CHILD";
+using mirovox::test::ProgramCopy;
+
+class AppRunChild : public AppRunTest {};
+
+TEST_F(AppRunChild, DanglingLinkBesideTheProgramIsPassedOver) {
+  const fs::path folder = ProgramCopy::ChildFolder(kChildVariable);
+  if (folder.empty()) GTEST_SKIP() << "runs only inside DanglingLinkBesideTheProgramKeepsTheSettings";
+  ASSERT_TRUE(fs::is_symlink(folder / "Mirovox Prefs"));
+
+  // The user's settings, put in the preferences folder by a run of their own.
+  int status = RunProgram([] {
+    W()->TabPanel1()->SetValue(2);
+    W()->PopupMenuToneMode()->SetListIndex(11);
+    W()->TonesTextField()->SetText("12AB");
+    W()->TextFieldNecode()->SetText("23456");
+    W()->FileQuit()->Action()->trigger();
+  });
+  ASSERT_EQ(status, 0);
+  const std::string settings = mirovox::test::ReadBytes(PrefsPath());
+  ASSERT_FALSE(settings.empty());
+
+  Shown shown;
+  status = RunProgram([&shown] {
+    shown = ReadControls();
+    W()->FileQuit()->Action()->trigger();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shown.page, 2);
+  EXPECT_EQ(shown.popup, 11);
+  EXPECT_EQ(shown.toneText, "12AB");
+  EXPECT_EQ(shown.necodeCall, "23456");
+  EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), settings);
+  ProgramCopy::ChildPassed(kChildVariable);
+}
+
+TEST_F(AppRunTest, DanglingLinkBesideTheProgramKeepsTheSettings) {
+  ProgramCopy copy(kChildVariable);
+  ASSERT_FALSE(copy.Folder().empty());
+  fs::create_symlink(copy.Folder() / "no such file", copy.Folder() / "Mirovox Prefs");
+  EXPECT_TRUE(copy.Run("AppRunChild.*"));
+  EXPECT_TRUE(fs::is_symlink(copy.Folder() / "Mirovox Prefs"));
+  EXPECT_FALSE(fs::exists(copy.Folder() / "no such file"));
 }
 
 }  // namespace

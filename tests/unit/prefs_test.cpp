@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +11,8 @@
 
 #include "app/App.h"
 #include "platform/FolderItem.h"
+#include "support/ProgramCopy.h"
 #include "support/Wav.h"
-
-extern char** environ;
 
 namespace {
 
@@ -357,9 +353,10 @@ TEST_F(PrefsTest, PreferencesFolderThatIsAFileIsLeftAlone) {
 // Run in a copy of this test program placed in a folder of its own, so no
 // other test program that shares this program's folder ever sees the file.
 constexpr const char* kChildVariable = "MIROVOX_PREFS_TEST_CHILD";
+using mirovox::test::ProgramCopy;
 
 TEST(PrefsLocalFileChild, ReadsTheProgramFolderFileFirst) {
-  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only inside LocalFileTakesPrecedence";
+  if (ProgramCopy::ChildFolder(kChildVariable).empty()) GTEST_SKIP() << "runs only inside LocalFileTakesPrecedence";
   Fields inPrefsFolder;
   inPrefsFolder.toneText = "PREFS FOLDER";
   WriteFile(PrefsPath(), PrefsBytes(inPrefsFolder));
@@ -377,42 +374,22 @@ TEST(PrefsLocalFileChild, ReadsTheProgramFolderFileFirst) {
   written.modeTab = 2;
   written.toneText = "WRITTEN";
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), PrefsBytes(written));
-  // Tells the parent that the checks ran here and passed.
-  if (!::testing::Test::HasFailure()) WriteFile(fs::path(std::getenv(kChildVariable)) / "child-passed", "");
+  ProgramCopy::ChildPassed(kChildVariable);
 }
 
 TEST(PrefsLocalFile, LocalFileTakesPrecedence) {
-  if (std::getenv(kChildVariable)) GTEST_SKIP();
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  ASSERT_FALSE(ec);
-  std::string pattern = (fs::temp_directory_path() / "prefs-local-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  const fs::path copy = dir / self.filename();
-  ASSERT_TRUE(fs::copy_file(self, copy, ec)) << ec.message();
+  if (!ProgramCopy::ChildFolder(kChildVariable).empty()) GTEST_SKIP();
+  ProgramCopy copy(kChildVariable);
+  ASSERT_FALSE(copy.Folder().empty());
   Fields local;
   local.modeTab = 2;
   local.toneText = "PROGRAM FOLDER";
   const std::string localBytes = PrefsBytes(local);
-  WriteFile(dir / "Mirovox Prefs", localBytes);
+  WriteFile(copy.Folder() / "Mirovox Prefs", localBytes);
 
-  std::string variable = std::string(kChildVariable) + "=" + dir.string();
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(variable.data());
-  env.push_back(nullptr);
-  std::string program = copy.string();
-  std::string filter = "--gtest_filter=PrefsLocalFileChild.*";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed";
-  EXPECT_TRUE(fs::exists(dir / "child-passed")) << "the child's checks did not run";
-  EXPECT_EQ(mirovox::test::ReadBytes(dir / "Mirovox Prefs"), localBytes) << "the program folder's file is never written";
-  fs::remove_all(dir, ec);
+  EXPECT_TRUE(copy.Run("PrefsLocalFileChild.*"));
+  EXPECT_EQ(mirovox::test::ReadBytes(copy.Folder() / "Mirovox Prefs"), localBytes)
+      << "the program folder's file is never written";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // same device. Without a device, nothing plays and nothing is said.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -255,6 +257,39 @@ TEST_F(SoundOut, WithoutADeviceTheOutputStreamFailsCleanly) {
   e.PlayMemoryBlock();
   EXPECT_EQ(played.Count(), 1u);
   EXPECT_EQ(err.Text(), "");
+}
+
+// Opening the stream probes every sound system of the machine, whose own
+// messages are turned off; standard error itself stays where it is, so what
+// another thread writes there meanwhile is never lost.
+TEST_F(SoundOut, StandardErrorStaysOpenWhileTheStreamOpens) {
+  ::unsetenv("ALSA_CONFIG_PATH");  // the machine's own devices, all probed
+  mirovox::test::StderrCapture err;
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0};
+  std::thread writer([&] {
+    while (!stop) {
+      const std::string line = "line " + std::to_string(written.load()) + "\n";
+      if (::write(2, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+      ++written;
+      std::this_thread::sleep_for(20us);
+    }
+  });
+  while (written == 0) std::this_thread::yield();
+  Engine e;
+  const int before = written;
+  e.OpenPortAudio();
+  const int after = written;
+  e.ClosePortAudio();
+  stop = true;
+  writer.join();
+  ASSERT_GT(after, before) << "nothing was written while the stream opened";
+
+  std::string expected;
+  for (int i = 0; i < written; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_TRUE(err.Text() == expected) << "lines written while the stream opened went missing, or the sound "
+                                         "systems printed something:\n"
+                                      << err.Text().substr(0, 2000);
 }
 
 TEST_F(SoundOut, ClosePortAudioWithoutAStreamReturns) {

@@ -484,10 +484,11 @@ TEST(Synthesis, ClearMemoryBlockResetsBufferAndPhases) {
   }
 }
 
-TEST(Synthesis, InputThatGivesNoSamplesAppendsNothing) {
+TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
   struct Case {
     const char* name;
     double f1, f2, ms, rate;
+    int32_t samples = 0;  // appended
   } cases[] = {
       {"zero duration", 1000, 1633, 0.0, kRate},
       {"below one sample", 1000, 1633, 0.04, kRate},
@@ -505,6 +506,9 @@ TEST(Synthesis, InputThatGivesNoSamplesAppendsNothing) {
       {"negative rate", 1000, 1633, 100.0, -kRate},
       {"past the largest buffer", 1000, 1633, 1e8, kRate},
       {"far past every limit", 1000, 1633, 1e300, kRate},
+      // The phase passes the largest double after about 63,000 samples; from
+      // there on every sine is not a number, and each such sample is 0.
+      {"phase runs off to infinity", 1e307, 1e307, 3000.0, kRate, 66150},
   };
   for (Op op : kAllOps) {
     for (const Case& c : cases) {
@@ -515,9 +519,19 @@ TEST(Synthesis, InputThatGivesNoSamplesAppendsNothing) {
       e.AddPortAudioToneNoRamp(440.0, 10.0, kRate);  // a call under way
       const std::string before(reinterpret_cast<const char*>(e.m->Data()), e.m->Size());
       Append(e, op, c.f1, c.f2, c.ms, c.rate);
-      EXPECT_EQ(e.memBlockIndex, 220);
-      ASSERT_EQ(e.m->Size(), before.size());
-      EXPECT_TRUE(std::string(reinterpret_cast<const char*>(e.m->Data()), e.m->Size()) == before);
+      EXPECT_EQ(e.memBlockIndex, 220 + c.samples);
+      if (c.samples == 0) {
+        ASSERT_EQ(e.m->Size(), before.size());
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(e.m->Data()), e.m->Size()) == before);
+      } else {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.m->Data()), 440), before.substr(0, 440));
+        const int32_t late = 220 + 66000;  // past the overflow, before any release
+        if (IsFloat(op)) {
+          EXPECT_EQ(e.F(late), 0.0f);
+        } else {
+          EXPECT_EQ(e.S(late), 0);
+        }
+      }
     }
   }
   // A segment that would take the buffer past its largest size is refused
