@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "app/App.h"
+#include "platform/Application.h"
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
-#include "platform/PortAudioRuntime.h"
 #include "platform/Yield.h"
 
 namespace mirovox {

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/HandlerObserver.h"
@@ -11,6 +13,7 @@
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 #include "signalling/ToneEncoder.h"
+#include "signalling/ToneTables.h"
 
 namespace mirovox {
 
@@ -18,10 +21,6 @@ namespace {
 
 class Window1* g_window = nullptr;
 HandlerObserver g_observer;
-
-// The tone systems of the popup, by item index.
-const char* const kToneModes[] = {"DTMF",  "CCIR1", "CCIR7", "PCCIR", "EIA",   "EEA",   "CCITT", "NATEL", "EURO",
-                                  "VDEW",  "MODAT", "ZVEI1", "ZVEI2", "ZVEI3", "PZVEI", "DZVEI", "PDZVEI", "ICAO"};
 
 // The keypad: each key's place by key index. Columns and rows are 52 pixels
 // apart; read by rows the captions run 1 2 3 A, 4 5 6 B, 7 8 9 C, E 0 F D.
@@ -126,7 +125,7 @@ void Window1::_CreateControls0() {
   {
     auto* c = new platform::PopupMenu(Content());
     PutOnPage(panel, c, "PopupMenuToneMode", 1, 42, 67, 135, 20, 1);
-    for (const char* mode : kToneModes) c->AddRow(mode);
+    for (std::string_view mode : signalling::kToneSystemNames) c->AddRow(std::string(mode));
     c->SetListIndex(0);
     c->SetChangeHandler(Bind(this, &Window1::PopupMenuToneMode_Change, "PopupMenuToneMode_Change"));
   }

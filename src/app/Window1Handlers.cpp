@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -13,22 +14,22 @@
 #include "platform/Yield.h"
 #include "signalling/CodanEncoder.h"
 #include "signalling/CodanThread.h"
+#include "signalling/ToneTables.h"
 
 namespace mirovox {
 
 namespace {
 
-constexpr int32_t kKeyCount = 16;
+using signalling::kKeyCount;
 constexpr int32_t kPageCount = 3;
-constexpr int32_t kToneSystemCount = 18;
+constexpr int32_t kToneSystemCount = static_cast<int32_t>(signalling::kToneSystemNames.size());
 constexpr int32_t kCodanCategoryCount = 5;
 
-// The ICAO letter of each key, by key index: the letters run A to S row by
-// row across the keypad, so they follow the grid, not the index.
-constexpr const char* kIcaoCaptions[kKeyCount] = {"Q", "A", "B", "C", "E", "F", "G", "J",
-                                                  "K", "L", "D", "H", "M", "S", "P", "R"};
-// The keys row by row from the top, left to right within a row.
+// The keys row by row from the top, left to right within a row. In ICAO mode
+// the letters run A to S in this order across the keypad, so they follow the
+// grid, not the key index.
 constexpr int32_t kKeysByGrid[kKeyCount] = {1, 2, 3, 10, 4, 5, 6, 11, 7, 8, 9, 12, 14, 0, 15, 13};
+static_assert(std::size(kKeysByGrid) == signalling::kIcaoLetters.size());
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -90,6 +91,18 @@ std::string UpperCase(const std::string& text) { return QString::fromStdString(t
 
 bool InIcaoMode(platform::PopupMenu* popup) { return popup->Text() == "ICAO"; }
 
+// Once the line (the ICAO label or the tone-string field) holds four letters
+// or more: renders the ICAO call of its first four, clears the line and
+// plays the call.
+template <class Line>
+void SendIcaoCallOnceComplete(class Window1* window, Line* line) {
+  if (CharacterCount(line->Text()) < 4) return;
+  BufferHold hold(mirovox::App().Guard());
+  window->PlayICAOTone(line->Text());
+  line->SetText("");
+  mirovox::App().PlayMemoryBlock();
+}
+
 // The category of the last selected segment, or `current` when none is.
 int32_t SelectedCategory(platform::SegmentedControl* segments, int32_t current) {
   for (int32_t i = 0; i <= segments->LastItemIndex(); ++i) {
@@ -134,12 +147,7 @@ void Window1::BevelButton1_Action(platform::BevelButton* sender) {
   if (InIcaoMode(PopupMenuToneMode())) {
     platform::Label* label = ICAOLabel();
     label->SetText(label->Text() + BevelButton1(index)->Caption());
-    if (CharacterCount(label->Text()) >= 4) {
-      BufferHold hold(mirovox::App().Guard());
-      PlayICAOTone(label->Text());
-      label->SetText("");
-      mirovox::App().PlayMemoryBlock();
-    }
+    SendIcaoCallOnceComplete(this, label);
     return;
   }
   auto folder = platform::SpecialFolder::Temporary();
@@ -154,12 +162,7 @@ void Window1::PlayToneStringButton_Action(platform::PushButton* sender) {
   (void)sender;
   platform::TextField* field = TonesTextField();
   if (InIcaoMode(PopupMenuToneMode())) {
-    if (CharacterCount(field->Text()) >= 4) {
-      BufferHold hold(mirovox::App().Guard());
-      PlayICAOTone(field->Text());
-      field->SetText("");
-      mirovox::App().PlayMemoryBlock();
-    }
+    SendIcaoCallOnceComplete(this, field);
     return;
   }
   PlayToneString(UpperCase(field->Text()));
@@ -248,7 +251,9 @@ bool Window1::Event_CancelClose(bool appQuitting) {
 }
 
 void Window1::ChangeToICAOButtons() {
-  for (int32_t index : kKeysByGrid) BevelButton1(index)->SetCaption(kIcaoCaptions[index]);
+  for (std::size_t place = 0; place < std::size(kKeysByGrid); ++place) {
+    BevelButton1(kKeysByGrid[place])->SetCaption(std::string(1, signalling::kIcaoLetters[place].letter));
+  }
 }
 
 void Window1::ChangeToDefaultButtons() {

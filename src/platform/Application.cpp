@@ -1,8 +1,12 @@
 #include "platform/Application.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -39,6 +43,19 @@ class GuardedApplication : public QApplication {
 }
 
 }  // namespace
+
+void ReportError(const char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t w = ::write(2, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    text += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  while (::write(2, "\n", 1) < 0 && errno == EINTR) {
+  }
+}
 
 void ReportUnhandledException(std::exception_ptr error) {
   std::string text = "Mirovox: unhandled exception";

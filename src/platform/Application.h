@@ -66,6 +66,9 @@ struct StartupHooks {
 // ReportUnhandledException and the result is non-zero.
 int RunApplication(int& argc, char** argv, const StartupHooks& hooks);
 
+// Writes a line to standard error.
+void ReportError(const char* text);
+
 // Says on standard error what escaped, as the program's last word on it.
 void ReportUnhandledException(std::exception_ptr error);
 

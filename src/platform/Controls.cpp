@@ -7,14 +7,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/QtText.h"
+
 namespace platform {
-
-namespace {
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string S(const QString& text) { return text.toStdString(); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- TabPanel
 

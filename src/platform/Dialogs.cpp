@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/QtText.h"
+
 namespace platform {
 
 namespace {
 
 std::function<void(const MessageDialog&)> g_dialogHook;
 std::function<void(const std::string&)> g_urlHook;
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -9,12 +9,11 @@
 #include <QMenuBar>
 
 #include "platform/Application.h"
+#include "platform/QtText.h"
 
 namespace platform {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "Cmd+X" in the framework's notation as a Qt key sequence: Qt's "Ctrl" is
 // the Command key on macOS and the Control key elsewhere.

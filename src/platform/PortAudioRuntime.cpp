@@ -3,11 +3,8 @@
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <portaudio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -18,19 +15,6 @@ int g_users = 0;
 void NoAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void NoJackMessage(const char*) {}
 }  // namespace
-
-void ReportError(const char* text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0) {
-    ssize_t w = ::write(2, text, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    text += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  while (::write(2, "\n", 1) < 0 && errno == EINTR) {
-  }
-}
 
 namespace PortAudioRuntime {
 

@@ -23,7 +23,4 @@ using CallLock = std::lock_guard<std::recursive_mutex>;
 void QuietSoundSystems();
 }  // namespace PortAudioRuntime
 
-// Writes a line to standard error.
-void ReportError(const char* text);
-
 }  // namespace platform

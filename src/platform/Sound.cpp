@@ -63,17 +63,11 @@ std::shared_ptr<Sound> Sound::FromWavBytes(const std::string& b) {
           std::memcpy(&v, bytes + 2 * f, sizeof v);
           out[f] = static_cast<float>(v) * (1.0f / 32768.0f);
         }
-      } else if (channels == 1) {
-        for (std::size_t f = 0; f < frames; ++f)
-          out[f] = static_cast<float>(static_cast<int16_t>(bytes[2 * f] | (bytes[2 * f + 1] << 8))) * (1.0f / 32768.0f);
       } else {
         const float scale = 1.0f / (32768.0f * static_cast<float>(channels));
         for (std::size_t f = 0; f < frames; ++f) {
           int sum = 0;
-          for (unsigned c = 0; c < channels; ++c) {
-            std::size_t at = (f * channels + c) * 2;
-            sum += static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
-          }
+          for (unsigned c = 0; c < channels; ++c) sum += static_cast<int16_t>(Le16(b, body + (f * channels + c) * 2));
           out[f] = static_cast<float>(sum) * scale;
         }
       }
