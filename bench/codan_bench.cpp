@@ -18,67 +18,55 @@
 #include "signalling/M493.h"
 #include "signalling/NecodeEncoder.h"
 #include "support/AlsaCapture.h"
+#include "support/FskDecode.h"
 #include "support/Scratch.h"
 
 namespace {
 
 namespace sig = mirovox::signalling;
-constexpr double kRate = 22050.0;
-
-struct Segment {
-  double frequency;
-  int32_t samples;
-};
+namespace t = mirovox::test;
+using t::kRate;
+using t::ToneSegment;
 
 // The segments of the default CODAN call (1785 Hz, 1234 to 5678, Routine).
-std::vector<Segment> CodanSegments() {
-  std::vector<int> bits;
-  for (int i = 0; i < 300; ++i) {
-    bits.push_back(0);
-    bits.push_back(1);
-  }
+std::vector<ToneSegment> CodanSegments() {
+  std::string bits;
+  for (int i = 0; i < 300; ++i) bits += "01";
   auto word = [&bits](int32_t symbol) {
-    for (int b : sig::m493::CodeWordBits(symbol)) bits.push_back(b);
+    for (int b : sig::m493::CodeWordBits(symbol)) bits += b ? '1' : '0';
   };
   for (int32_t rx : sig::m493::kPhasingRx) {
     word(sig::m493::kPhasingDx);
     word(rx);
   }
   for (int32_t symbol : sig::CodanMessage({1785.0, 1234, 5678, 0})) word(symbol);
-  std::vector<Segment> segments;
-  for (int b : bits) segments.push_back({b ? 1870.0 : 1700.0, 220});
-  return segments;
+  return t::SegmentsOf(bits, std::vector<std::size_t>(bits.size(), t::kBitCell), 1870.0, 1700.0);
 }
 
-// The segments of the NECODE call 123456.
-std::vector<Segment> NecodeSegments() {
-  std::vector<Segment> segments = {{1945.0, 14553}};
-  const char* digits = "000100100011010001010110";
-  for (int frame = 0; frame < 3; ++frame) {
-    segments.push_back({2150.0, 882});
-    for (const char* d = digits; *d; ++d) segments.push_back({*d == '1' ? 2150.0 : 1945.0, 220});
-    segments.push_back({2150.0, 882});
-    segments.push_back({1945.0, 220});
-  }
-  return segments;
+// The segments of the NECODE call 123456: the preamble, then three frames
+// of a marker, the digits' 24 bits, a marker and the closing bit.
+std::vector<ToneSegment> NecodeSegments() {
+  std::string bits = "0";
+  for (int frame = 0; frame < 3; ++frame) bits += "1" "000100100011010001010110" "10";
+  return t::SegmentsOf(bits, t::NecodeCallCells(), t::kNecodeOne, t::kNecodeZero);
 }
 
-int64_t SampleCount(const std::vector<Segment>& segments) {
-  int64_t n = 0;
-  for (const Segment& s : segments) n += s.samples;
+std::size_t SampleCount(const std::vector<ToneSegment>& segments) {
+  std::size_t n = 0;
+  for (const ToneSegment& s : segments) n += s.length;
   return n;
 }
 
 // The yardstick: the same samples, computed and stored with nothing else.
-void BareSynthesis(benchmark::State& state, const std::vector<Segment>& segments) {
-  std::vector<int16_t> out(static_cast<std::size_t>(SampleCount(segments)));
+void BareSynthesis(benchmark::State& state, const std::vector<ToneSegment>& segments) {
+  std::vector<int16_t> out(SampleCount(segments));
   const double pi = std::numbers::pi;
   for (auto _ : state) {
     double phase = 0.0;
     std::size_t k = 0;
-    for (const Segment& s : segments) {
+    for (const ToneSegment& s : segments) {
       const double inc = s.frequency * 2.0 * pi / kRate;
-      for (int32_t i = 0; i < s.samples; ++i) {
+      for (std::size_t i = 0; i < s.length; ++i) {
         out[k++] = static_cast<int16_t>(static_cast<int32_t>(32767.0 * std::sin(phase)));
         phase += inc;
         if (phase > pi) phase -= 2.0 * pi;

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,16 +15,13 @@
 #include "platform/FolderItem.h"
 #include "signalling/ToneEncoder.h"
 #include "signalling/ToneTables.h"
+#include "support/Scratch.h"
+#include "support/Wav.h"
 
 namespace {
 
 std::filesystem::path KeyToneFile(int key) {
   return platform::SpecialFolder::Temporary()->Path() / ("Tone_" + std::to_string(key) + ".wav");
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The sixteen files' bytes, already made, written with one open, write and
@@ -52,7 +46,7 @@ KeyToneFiles RenderedFiles(mirovox::signalling::ToneEncoder& encoder) {
   KeyToneFiles files;
   for (int key = 0; key < 16; ++key) {
     files.paths.push_back(KeyToneFile(key).string());
-    files.bytes.push_back(ReadAll(files.paths.back()));
+    files.bytes.push_back(mirovox::test::ReadBytes(files.paths.back()));
   }
   return files;
 }
@@ -120,12 +114,9 @@ BENCHMARK(ToneString100Keys)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   // Write into a folder of this run, not the user's temporary folder.
-  std::string scratch = (std::filesystem::temp_directory_path() / "mirovox-bench-XXXXXX").string();
-  if (::mkdtemp(scratch.data())) ::setenv("TMPDIR", scratch.c_str(), 1);
+  mirovox::test::UseScratchFolders();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return 0;
 }

@@ -32,10 +32,9 @@
 
 namespace fs = std::filesystem;
 using mirovox::test::AlsaCapture;
+using mirovox::test::kRate;
 
 namespace {
-
-constexpr double kRate = 22050.0;
 
 std::mutex g_playedMutex;
 std::vector<std::vector<float>> g_played;
@@ -122,13 +121,30 @@ CaptureMark MarkCapture() {
   }
 }
 
+// The first sample of a sound that is not near silence; the size when
+// there is none.
+std::size_t FirstLoud(const std::vector<float>& x) {
+  std::size_t k = 0;
+  while (k < x.size() && std::fabs(x[k]) < 0.002f) ++k;
+  return k;
+}
+
+// True when `got` holds `played` from `start` on, every sample equal to
+// within the rounding to 16 bits.
+bool HoldsAt(const std::vector<float>& got, std::size_t start, const std::vector<float>& played) {
+  if (start + played.size() > got.size()) return false;
+  for (std::size_t k = 0; k < played.size(); ++k) {
+    if (std::fabs(got[start + k] - played[k]) > 4.0f / 32767.0f) return false;
+  }
+  return true;
+}
+
 // Finds `played` in what the sound device received after `mark`: waits
 // until a capture file holds it whole, aligned to the sample and equal to
 // within the rounding to 16 bits. Returns the received samples (-1..1), or
 // nothing when the sound never arrived.
 std::vector<float> Heard(const CaptureMark& mark, const std::vector<float>& played) {
-  std::size_t firstLoud = 0;
-  while (firstLoud < played.size() && std::fabs(played[firstLoud]) < 0.002f) ++firstLoud;
+  const std::size_t firstLoud = FirstLoud(played);
   if (firstLoud == played.size()) return {};
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < until) {
@@ -140,17 +156,12 @@ std::vector<float> Heard(const CaptureMark& mark, const std::vector<float>& play
       std::vector<float> got;
       got.reserve(wav.samples.size() - from);
       for (std::size_t i = from; i < wav.samples.size(); ++i) got.push_back(wav.samples[i] / 32767.0f);
-      std::size_t loud = 0;
-      while (loud < got.size() && std::fabs(got[loud]) < 0.002f) ++loud;
+      const std::size_t loud = FirstLoud(got);
       if (loud < firstLoud) continue;
-      for (std::size_t start = loud - firstLoud >= 2 ? loud - firstLoud - 2 : 0; start <= loud - firstLoud + 2;
-           ++start) {
-        if (start + played.size() > got.size()) break;
-        float worst = 0.0f;
-        for (std::size_t k = 0; k < played.size() && worst <= 4.0f / 32767.0f; ++k) {
-          worst = std::max(worst, std::fabs(got[start + k] - played[k]));
-        }
-        if (worst <= 4.0f / 32767.0f) {
+      // Where the first loud samples line up, give or take two samples.
+      const std::size_t at = loud - firstLoud;
+      for (std::size_t start = at >= 2 ? at - 2 : 0; start <= at + 2; ++start) {
+        if (HoldsAt(got, start, played)) {
           return std::vector<float>(got.begin() + static_cast<std::ptrdiff_t>(start),
                                     got.begin() + static_cast<std::ptrdiff_t>(start + played.size()));
         }
@@ -161,10 +172,12 @@ std::vector<float> Heard(const CaptureMark& mark, const std::vector<float>& play
   return {};
 }
 
+// The sample `ms` milliseconds into a sound.
+std::size_t SampleAt(double ms) { return static_cast<std::size_t>(ms / 1000.0 * kRate); }
+
 double Power(const std::vector<float>& x, double fromMs, double toMs, double freq) {
-  const auto begin = static_cast<std::size_t>(fromMs / 1000.0 * kRate);
-  const auto end = static_cast<std::size_t>(toMs / 1000.0 * kRate);
-  return mirovox::test::TonePower(x, begin, end - begin, freq, kRate);
+  const std::size_t begin = SampleAt(fromMs);
+  return mirovox::test::TonePower(x, begin, SampleAt(toMs) - begin, freq, kRate);
 }
 
 // A two-tone segment of half-amplitude tones holds each at a power of about
@@ -174,9 +187,8 @@ bool HasPair(const std::vector<float>& x, double fromMs, double toMs, double f1,
 }
 
 bool IsSilent(const std::vector<float>& x, double fromMs, double toMs) {
-  const auto begin = static_cast<std::size_t>(fromMs / 1000.0 * kRate);
-  const auto end = static_cast<std::size_t>(toMs / 1000.0 * kRate);
-  for (std::size_t i = begin; i < end && i < x.size(); ++i) {
+  const std::size_t end = SampleAt(toMs);
+  for (std::size_t i = SampleAt(fromMs); i < end && i < x.size(); ++i) {
     if (std::fabs(x[i]) > 1e-3f) return false;
   }
   return true;

@@ -7,10 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,7 +119,6 @@ class MenuBarTest : public QObject {
     QCOMPARE(bar->Count(), 2);
     QCOMPARE(bar->Item(0)->Name(), std::string("FileMenu"));
     QCOMPARE(bar->Item(1)->Name(), std::string("EditMenu"));
-    int seen = 0;
     std::vector<int> childIndex(2, 0);
     for (const Row& r : kRows) {
       platform::MenuItem* item = bar->FindItem(r.name);
@@ -137,11 +135,10 @@ class MenuBarTest : public QObject {
       QCOMPARE(dynamic_cast<platform::QuitMenuItem*>(item) != nullptr, r.kind == Kind::Quit);
       QCOMPARE(dynamic_cast<platform::AppleMenuItem*>(item) != nullptr, r.kind == Kind::AppMenu);
       QCOMPARE(item->Action()->shortcut(), QKeySequence(QString(r.shortcut)));
-      ++seen;
     }
     QCOMPARE(bar->Child("FileMenu")->Count(), 1);
     QCOMPARE(bar->Child("EditMenu")->Count(), 11);
-    QCOMPARE(seen, 14);
+    static_assert(std::size(kRows) == 14);
   }
 
   // The window's accessors give the items of their names.

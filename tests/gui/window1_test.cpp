@@ -2,7 +2,6 @@
 // how they are found by name, and which handler each control event reaches.
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
 #include <limits>

@@ -50,8 +50,6 @@ bool IsCaptureName(const std::string& name) {
 
 }  // namespace
 
-fs::path AlsaCapture::Folder() { return CaptureFolder(); }
-
 fs::path AlsaCapture::UseCaptureDevice() {
   fs::path capture = CaptureFolder();
   // Files of an earlier use in this process would be taken for new ones.

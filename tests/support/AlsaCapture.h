@@ -53,9 +53,6 @@ class AlsaCapture {
   static bool WaitForSamples(const std::filesystem::path& file, std::size_t samples,
                              std::chrono::milliseconds timeout,
                              std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
-
-  // The folder the capture files go to (valid after UseCaptureDevice).
-  static std::filesystem::path Folder();
 };
 
 // Sends the process's standard error (file descriptor 2) to a file while it

@@ -6,10 +6,6 @@
 
 namespace mirovox::test {
 
-std::vector<float> ToFloat(const std::vector<int16_t>& samples) {
-  return std::vector<float>(samples.begin(), samples.end());
-}
-
 double TonePower(const std::vector<float>& x, std::size_t begin, std::size_t count, double freq, double rate) {
   if (count == 0 || begin + count > x.size()) return 0.0;
   const double w = 2.0 * std::numbers::pi * freq / rate;
@@ -35,60 +31,61 @@ double MeanSquare(const std::vector<float>& x, std::size_t begin, std::size_t co
   return sum / static_cast<double>(count);
 }
 
-// The phase, at offset 0, of the sine of angular frequency w (radians per
-// sample) that best fits x[first + k] for k in [0, count), with t = k + t0.
-double FitPhase(const std::vector<float>& x, std::size_t first, std::size_t count, double w, double t0) {
-  double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+// The least-squares fit of a sin(wt) + b cos(wt) to x[first + k] for k in
+// [0, count), with t = k + t0 and w in radians per sample, and the sums of
+// x sin(wt) and x cos(wt) it is made from. ok is false when the two sines
+// cannot be told apart over the window.
+struct SineFit {
+  double a = 0.0;
+  double b = 0.0;
+  double xs = 0.0;
+  double xc = 0.0;
+  bool ok = false;
+};
+
+SineFit FitSine(const std::vector<float>& x, std::size_t first, std::size_t count, double w, double t0) {
+  // sin(wt) and cos(wt) are stepped by rotation from t0 rather than
+  // computed at every sample.
+  const double cw = std::cos(w);
+  const double sw = std::sin(w);
+  double s = std::sin(w * t0);
+  double c = std::cos(w * t0);
+  double ss = 0, sc = 0, cc = 0;
+  SineFit fit;
   for (std::size_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(k) + t0;
-    const double s = std::sin(w * t);
-    const double c = std::cos(w * t);
     const double v = x[first + k];
     ss += s * s;
     sc += s * c;
     cc += c * c;
-    xs += v * s;
-    xc += v * c;
+    fit.xs += v * s;
+    fit.xc += v * c;
+    const double sNext = s * cw + c * sw;
+    c = c * cw - s * sw;
+    s = sNext;
   }
-  // x ~ a sin(wt) + b cos(wt) = A sin(wt + theta), a = A cos theta, b = A sin theta.
   const double det = ss * cc - sc * sc;
-  if (det == 0.0) return 0.0;
-  const double a = (xs * cc - xc * sc) / det;
-  const double b = (xc * ss - xs * sc) / det;
-  return std::atan2(b, a);
+  if (det <= 0.0) return fit;
+  fit.a = (fit.xs * cc - fit.xc * sc) / det;
+  fit.b = (fit.xc * ss - fit.xs * sc) / det;
+  fit.ok = true;
+  return fit;
 }
 
-}  // namespace
-
-namespace {
+// The phase, at t = 0, of the sine of angular frequency w that best fits
+// x[first + k] for k in [0, count), with t = k + t0.
+double FitPhase(const std::vector<float>& x, std::size_t first, std::size_t count, double w, double t0) {
+  // x ~ a sin(wt) + b cos(wt) = A sin(wt + theta), a = A cos theta, b = A sin theta.
+  const SineFit fit = FitSine(x, first, count, w, t0);
+  return fit.ok ? std::atan2(fit.b, fit.a) : 0.0;
+}
 
 // The power that a sine of frequency `freq`, fitted to the window by least
 // squares (any amplitude and phase), explains. Unlike a plain DFT bin this
 // takes the tone's negative-frequency image into account, so for a steady
 // tone it peaks at exactly the tone's frequency, even over a few cycles.
 double FittedPower(const std::vector<float>& x, std::size_t begin, std::size_t count, double freq, double rate) {
-  const double w = 2.0 * std::numbers::pi * freq / rate;
-  const double cw = std::cos(w);
-  const double sw = std::sin(w);
-  double s = 0.0;
-  double c = 1.0;
-  double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const double v = x[begin + k];
-    ss += s * s;
-    sc += s * c;
-    cc += c * c;
-    xs += v * s;
-    xc += v * c;
-    const double sNext = s * cw + c * sw;
-    c = c * cw - s * sw;
-    s = sNext;
-  }
-  const double det = ss * cc - sc * sc;
-  if (det <= 0.0) return 0.0;
-  const double a = (xs * cc - xc * sc) / det;
-  const double b = (xc * ss - xs * sc) / det;
-  return a * xs + b * xc;
+  const SineFit fit = FitSine(x, begin, count, 2.0 * std::numbers::pi * freq / rate, 0.0);
+  return fit.ok ? fit.a * fit.xs + fit.b * fit.xc : 0.0;
 }
 
 }  // namespace
@@ -96,28 +93,40 @@ double FittedPower(const std::vector<float>& x, std::size_t begin, std::size_t c
 double MeasureFrequency(const std::vector<float>& x, std::size_t begin, std::size_t count, double lo, double hi,
                         double rate) {
   if (count == 0 || hi <= lo || begin + count > x.size()) return 0.0;
+  const auto power = [&](double f) { return FittedPower(x, begin, count, f, rate); };
   // A grid fine enough to land inside the main lobe, then a golden-section
   // search around the best point.
   const double step = std::min(1.0, rate / static_cast<double>(count) / 4.0);
   double best = lo;
   double bestPower = -1.0;
   for (double f = lo; f <= hi; f += step) {
-    const double p = FittedPower(x, begin, count, f, rate);
+    const double p = power(f);
     if (p > bestPower) {
       bestPower = p;
       best = f;
     }
   }
+  const double g = (std::sqrt(5.0) - 1.0) / 2.0;
   double a = best - step;
   double b = best + step;
-  const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+  double c = b - g * (b - a);
+  double d = a + g * (b - a);
+  double pc = power(c);
+  double pd = power(d);
+  // Each step keeps one inner point and its power, and measures one new one.
   for (int i = 0; i < 60; ++i) {
-    const double c = b - g * (b - a);
-    const double d = a + g * (b - a);
-    if (FittedPower(x, begin, count, c, rate) > FittedPower(x, begin, count, d, rate)) {
+    if (pc > pd) {
       b = d;
+      d = c;
+      pd = pc;
+      c = b - g * (b - a);
+      pc = power(c);
     } else {
       a = c;
+      c = d;
+      pc = pd;
+      d = a + g * (b - a);
+      pd = power(d);
     }
   }
   return (a + b) / 2.0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,9 +9,6 @@ namespace mirovox::test {
 // Reading frequency-shift-keyed audio back into bits, for the CODAN and
 // NECODE tests. Samples are floats at any scale (the player's -1..1, or
 // 16-bit values converted).
-
-// 16-bit samples as floats, unscaled.
-std::vector<float> ToFloat(const std::vector<int16_t>& samples);
 
 // Power of the frequency `freq` over samples [begin, begin + count)
 // (Goertzel), scaled so that a pure sine of amplitude A filling the whole

@@ -33,7 +33,8 @@ namespace t = mirovox::test;
 // A stand-in tone string: a few ramped tones of 40 ms, each followed by a
 // 4 ms gap, rendered under the guard like every call.
 constexpr double kToneFreqs[] = {1060.0, 1160.0, 1270.0, 1400.0};
-constexpr std::size_t kToneStringSamples = 4 * (882 + 88);
+constexpr std::size_t kToneSlot = 882 + 88;  // samples of a tone and its gap
+constexpr std::size_t kToneStringSamples = 4 * kToneSlot;
 
 void SendToneString(AudioEngine& engine) {
   BufferHold hold(engine.Guard());
@@ -48,7 +49,7 @@ bool IsToneString(const std::vector<float>& x) {
   if (x.size() != kToneStringSamples) return false;
   for (std::size_t k = 0; k < 4; ++k) {
     // The steady middle of each tone, clear of its ramps.
-    const std::size_t at = k * 970 + 100;
+    const std::size_t at = k * kToneSlot + 100;
     const double f = t::MeasureFrequency(x, at, 600, 900, 1500, t::kRate);
     if (std::abs(f - kToneFreqs[k]) > 0.5) return false;
   }

@@ -26,7 +26,7 @@ constexpr std::size_t kCallSamples = 2 * (kPairSamples + kSilenceSamples);
 // present, sorted, a letter sent twice listed twice. A 0 Hz partner adds no
 // tone but leaves its letter's tone at half level.
 std::vector<double> DecodePair(const std::vector<int16_t>& s, Span pair) {
-  const Span steady{pair.begin + 30, pair.end - 30};
+  const Span steady = mirovox::test::Steady(pair);
   std::vector<double> candidates;
   for (const auto& letter : mirovox::signalling::kIcaoLetters) candidates.push_back(letter.frequency);
   const std::vector<double> energy = mirovox::test::Energies(s, steady, candidates);

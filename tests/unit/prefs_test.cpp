@@ -2,7 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -80,22 +80,25 @@ class PrefsTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    fs::permissions(PrefsFolder(), fs::perms::owner_all, ec);
     fs::remove_all(PrefsFolder(), ec);
   }
 };
 
-void ExpectDefaults(const AppObject& app) {
-  EXPECT_EQ(app.modeTab, 0);
-  EXPECT_EQ(app.tonePopupIndex, 0);
-  EXPECT_EQ(app.toneText, "1 123 456 7890");
-  EXPECT_EQ(app.codanType, 0);
-  EXPECT_EQ(app.codanCall, 1234);
-  EXPECT_EQ(app.codanOur, 5678);
-  EXPECT_EQ(app.necodeCall, 1234);
-  EXPECT_EQ(app.codanCenterFreq, 1785.0);
-  EXPECT_EQ(app.necodeCalling, 56);
+// The application object holds the settings of `f`; Fields{} holds the
+// defaults.
+void ExpectSettings(const AppObject& app, const Fields& f) {
+  EXPECT_EQ(app.modeTab, f.modeTab);
+  EXPECT_EQ(app.tonePopupIndex, f.tonePopupIndex);
+  EXPECT_EQ(app.toneText, f.toneText);
+  EXPECT_EQ(app.codanType, f.codanType);
+  EXPECT_EQ(app.codanCall, f.codanCall);
+  EXPECT_EQ(app.codanOur, f.codanOur);
+  EXPECT_EQ(app.necodeCall, f.necodeCall);
+  EXPECT_EQ(app.codanCenterFreq, f.centerFreq);
+  EXPECT_EQ(app.necodeCalling, f.necodeCalling);
 }
+
+void ExpectDefaults(const AppObject& app) { ExpectSettings(app, Fields{}); }
 
 TEST_F(PrefsTest, FirstRunHasDefaultsAndWritesThe453ByteFile) {
   AppObject app;
@@ -165,6 +168,9 @@ TEST_F(PrefsTest, CentreFrequencyIsTruncatedAndBroughtIntoRange) {
       {0.0, 1785.0},    {-1.0, 1785.0},  {-2500.7, 1785.0}, {5000.0, 1785.0}, {5000.9, 1785.0},
       {70000.0, 1785.0}, {1.0, 1.0},     {4999.0, 4999.0},  {4999.99, 4999.0}, {1234.56, 1234.0},
       {0.5, 1785.0},     // truncated to 0, which is out of range
+      // Values that no text typed into the field should have turned into,
+      // but must still be written as some whole number and read back in range.
+      {std::nan(""), 1785.0}, {1e300, 1785.0}, {-1e300, 1785.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
@@ -175,17 +181,6 @@ TEST_F(PrefsTest, CentreFrequencyIsTruncatedAndBroughtIntoRange) {
     AppObject reader;
     reader.ReadPrefs();
     EXPECT_EQ(reader.codanCenterFreq, c.readBack);
-  }
-  // Values that no text typed into the field should have turned into, but
-  // must still be written as some whole number and read back in range.
-  for (double odd : {std::nan(""), 1e300, -1e300}) {
-    AppObject writer;
-    writer.ReadPrefs();
-    writer.codanCenterFreq = odd;
-    writer.WritePrefs();
-    AppObject reader;
-    reader.ReadPrefs();
-    EXPECT_EQ(reader.codanCenterFreq, 1785.0);
   }
 }
 
@@ -204,15 +199,7 @@ TEST_F(PrefsTest, ReservedStringsAreSkippedByTheirLength) {
   WriteFile(PrefsPath(), PrefsBytes(f, "first reserved", std::string(255, 'x')));
   AppObject app;
   app.ReadPrefs();
-  EXPECT_EQ(app.modeTab, 1);
-  EXPECT_EQ(app.tonePopupIndex, 9);
-  EXPECT_EQ(app.toneText, "ABC");
-  EXPECT_EQ(app.codanType, 3);
-  EXPECT_EQ(app.codanCall, 42);
-  EXPECT_EQ(app.codanOur, 43);
-  EXPECT_EQ(app.necodeCall, 44);
-  EXPECT_EQ(app.codanCenterFreq, 1500.0);
-  EXPECT_EQ(app.necodeCalling, 45);
+  ExpectSettings(app, f);
 }
 
 // A file cut short at any byte: every field the file holds whole is taken,

@@ -27,7 +27,6 @@
 namespace {
 
 using mirovox::test::AlsaCapture;
-using namespace std::chrono_literals;
 
 // The audio state when the main window begins to be built.
 struct StateAtWindow {
@@ -133,18 +132,11 @@ TEST(StartupProcess, ExceptionFromAnEventHandlerReachesTheUnhandledExceptionHand
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
     AlsaCapture::UseCaptureDevice();
-    static char name[] = "mirovox";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    platform::StartupHooks hooks;
-    hooks.startup = [] {
-      mirovox::_Startup();
-      QTimer::singleShot(0, [] { throw std::runtime_error("thrown by a timer"); });
+    std::exit(RunProgram([] {
       // Were the exception lost, the run would end normally.
       QTimer::singleShot(10000, [] { platform::ApplicationObject()->Quit(); });
-    };
-    hooks.shutdown = mirovox::_Shutdown;
-    std::exit(platform::RunApplication(argc, argv, hooks));
+      throw std::runtime_error("thrown by a timer");
+    }));
   };
   EXPECT_EXIT(run(), ExitedWithFailure, "unhandled exception.*thrown by a timer");
 }
@@ -159,18 +151,17 @@ TEST(StartupProcess, DeviceProbingPrintsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // With the system's own sound configuration (every device of this machine
   // probed) and with the capture device: a whole run prints nothing.
-  auto runWithSystemDevices = [] {
-    ::unsetenv("ALSA_CONFIG_PATH");
+  auto run = [](bool systemDevices) {
+    if (systemDevices) {
+      ::unsetenv("ALSA_CONFIG_PATH");
+    } else {
+      AlsaCapture::UseCaptureDevice();
+    }
     qInstallMessageHandler(DropQtMessages);
     std::exit(RunProgram([] { mirovox::App().WaitForOutputStream(); }));
   };
-  auto runWithCaptureDevice = [] {
-    AlsaCapture::UseCaptureDevice();
-    qInstallMessageHandler(DropQtMessages);
-    std::exit(RunProgram([] { mirovox::App().WaitForOutputStream(); }));
-  };
-  EXPECT_EXIT(runWithSystemDevices(), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
-  EXPECT_EXIT(runWithCaptureDevice(), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
+  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
+  EXPECT_EXIT(run(false), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ const char* Name(Op op) {
 }
 
 bool IsFloat(Op op) { return op == Op::Tone1 || op == Op::Tones1; }
+bool IsPair(Op op) { return op == Op::Tones || op == Op::Tones1; }
 
 // Calls the operation; single-tone operations ignore f2.
 void Append(AudioEngine& e, Op op, double f1, double f2, double ms, double rate = kRate) {
@@ -59,74 +60,12 @@ void Append(AudioEngine& e, Op op, double f1, double f2, double ms, double rate 
 
 const Op kAllOps[] = {Op::Tone, Op::Tones, Op::NoRamp, Op::Tone1, Op::Tones1};
 
-// The tone operations written out plainly, one sample at a time, in the
-// order their description gives: phase increment, phase reset, sample count,
-// envelope; then per sample the value, the store, the phase advance with its
-// single wrap, and the envelope step. The engine must match it bit for bit.
-struct Reference {
-  double pi = std::asin(1.0) * 2.0;
-  double pi2 = 2.0 * pi;
-  double phase = 0.0, phase1 = 0.0, phase2 = 0.0;
-  std::vector<double> stored;  // each stored sample, as the value it holds
-
-  void Add(Op op, double f1, double f2, double duration, double rate) {
-    const bool two = op == Op::Tones || op == Op::Tones1;
-    const bool ramped = op != Op::NoRamp;
-    const bool asFloat = IsFloat(op);
-    const double inc1 = (f1 * pi2) / rate;
-    const double inc2 = (f2 * pi2) / rate;
-    if (two) {
-      if (!(f1 > 1.0) || f2 < 0.0) phase1 = phase2 = 0.0;
-    } else if (!(f1 > 1.0)) {
-      phase = 0.0;
-    }
-    const int32_t n = static_cast<int32_t>((duration / 1000.0) * rate);
-    double level = 0.0;
-    int state = 0;  // 0 attack, 1 hold, 2 release
-    const double rampLength = rate * 0.001;
-    const double rampStep = 1.0 / rampLength;
-    const double full = asFloat ? 1.0 : 32767.0;
-    for (int32_t i = 0; i < n; ++i) {
-      double v;
-      if (two) {
-        v = full * ((0.5 * level) * std::sin(phase1) + (0.5 * level) * std::sin(phase2));
-      } else if (ramped) {
-        v = (full * level) * std::sin(phase);
-      } else {
-        v = full * std::sin(phase);
-      }
-      stored.push_back(asFloat ? static_cast<double>(static_cast<float>(v)) : static_cast<double>(static_cast<int32_t>(v)));
-      if (two) {
-        phase1 += inc1;
-        phase2 += inc2;
-        if (phase1 > pi) phase1 -= pi2;
-        if (phase2 > pi) phase2 -= pi2;
-      } else {
-        phase += inc1;
-        if (phase > pi) phase -= pi2;
-      }
-      if (!ramped) continue;
-      if (state == 0) {
-        level += rampStep;
-        if (!(level < 1.0)) {
-          level = 1.0;
-          state = 1;
-        }
-      } else if (state == 1) {
-        if (static_cast<double>(i) >= static_cast<double>(n - 1) - (rampLength + 3.0)) state = 2;
-      } else {
-        level -= rampStep;
-        if (level < 0.0) level = 0.0;
-      }
-    }
-  }
-};
-
-// The envelope level of sample k of a ramped segment of n samples at 22050 Hz,
-// stepped the way the envelope steps it.
-std::vector<double> EnvelopeLevels(int32_t n) {
+// The envelope level of each sample of a ramped segment of n samples,
+// stepped the way the envelope steps it: a 1 ms attack, a hold, and a 1 ms
+// release that starts a little over 1 ms before the end.
+std::vector<double> EnvelopeLevels(int32_t n, double rate = kRate) {
   std::vector<double> levels;
-  const double rampLength = kRate * 0.001, step = 1.0 / rampLength;
+  const double rampLength = rate * 0.001, step = 1.0 / rampLength;
   double level = 0.0;
   int state = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -145,6 +84,53 @@ std::vector<double> EnvelopeLevels(int32_t n) {
   }
   return levels;
 }
+
+// The tone operations written out plainly, one sample at a time, in the
+// order their description gives: phase increment, phase reset, sample count;
+// then per sample the value at its envelope level, the store, and the phase
+// advance with its single wrap. The engine must match it bit for bit.
+struct Reference {
+  double pi = std::asin(1.0) * 2.0;
+  double pi2 = 2.0 * pi;
+  double phase = 0.0, phase1 = 0.0, phase2 = 0.0;
+  std::vector<double> stored;  // each stored sample, as the value it holds
+
+  void Add(Op op, double f1, double f2, double duration, double rate) {
+    const bool two = IsPair(op);
+    const bool ramped = op != Op::NoRamp;
+    const bool asFloat = IsFloat(op);
+    const double inc1 = (f1 * pi2) / rate;
+    const double inc2 = (f2 * pi2) / rate;
+    if (two) {
+      if (!(f1 > 1.0) || f2 < 0.0) phase1 = phase2 = 0.0;
+    } else if (!(f1 > 1.0)) {
+      phase = 0.0;
+    }
+    const int32_t n = static_cast<int32_t>((duration / 1000.0) * rate);
+    const std::vector<double> levels = ramped ? EnvelopeLevels(n, rate) : std::vector<double>();
+    const double full = asFloat ? 1.0 : 32767.0;
+    for (int32_t i = 0; i < n; ++i) {
+      double v;
+      if (two) {
+        v = full * ((0.5 * levels[i]) * std::sin(phase1) + (0.5 * levels[i]) * std::sin(phase2));
+      } else if (ramped) {
+        v = (full * levels[i]) * std::sin(phase);
+      } else {
+        v = full * std::sin(phase);
+      }
+      stored.push_back(asFloat ? static_cast<double>(static_cast<float>(v)) : static_cast<double>(static_cast<int32_t>(v)));
+      if (two) {
+        phase1 += inc1;
+        phase2 += inc2;
+        if (phase1 > pi) phase1 -= pi2;
+        if (phase2 > pi) phase2 -= pi2;
+      } else {
+        phase += inc1;
+        if (phase > pi) phase -= pi2;
+      }
+    }
+  }
+};
 
 TEST(Synthesis, SampleCountsTruncateTheDuration) {
   struct Case {
@@ -252,8 +238,7 @@ TEST(Synthesis, PhaseResetsAtOneHertzOrLess) {
     e.phase2 = 0.3;
     Append(e, c.op, c.f1, c.f2, 0.0);
     EXPECT_EQ(e.memBlockIndex, 0);
-    const bool two = c.op == Op::Tones || c.op == Op::Tones1;
-    if (two) {
+    if (IsPair(c.op)) {
       EXPECT_EQ(e.phase1, c.resets ? 0.0 : 0.5);
       EXPECT_EQ(e.phase2, c.resets ? 0.0 : 0.3);
       EXPECT_EQ(e.phase, 0.7);
@@ -512,8 +497,7 @@ TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
   };
   for (Op op : kAllOps) {
     for (const Case& c : cases) {
-      const bool two = op == Op::Tones || op == Op::Tones1;
-      if (!two && (std::isnan(c.f2) || std::isinf(c.f2))) continue;
+      if (!IsPair(op) && (std::isnan(c.f2) || std::isinf(c.f2))) continue;
       SCOPED_TRACE(std::string(Name(op)) + ": " + c.name);
       Engine e;
       e.AddPortAudioToneNoRamp(440.0, 10.0, kRate);  // a call under way
