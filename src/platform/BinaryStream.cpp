@@ -73,27 +73,34 @@ std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& pa
   return s;
 }
 
-std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& path) {
+std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& path, int* error) {
   // The old file goes and a new one takes its name: whatever stands at the
   // name (a link, a file someone else holds open or linked elsewhere) is
   // never written through, and a sound still loaded from the old file keeps
   // what it loaded.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (error) *error = errno;
+    return nullptr;
+  }
   int fd = CreateFile(path, O_EXCL);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return nullptr;
+  }
   std::shared_ptr<BinaryStream> s(new BinaryStream);
   s->fd_ = fd;
   s->writing_ = true;
   return s;
 }
 
-std::shared_ptr<BinaryStream> BinaryStream::CreateReplacing(const std::string& path) {
+std::shared_ptr<BinaryStream> BinaryStream::CreateReplacing(const std::string& path, int* error) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string work = path + ".new-" + std::to_string(random() % 1000000u);
     int fd = CreateFile(work, O_EXCL);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      if (error) *error = errno;
       return nullptr;
     }
     std::shared_ptr<BinaryStream> s(new BinaryStream);
@@ -103,6 +110,7 @@ std::shared_ptr<BinaryStream> BinaryStream::CreateReplacing(const std::string& p
     s->workPath_ = work;
     return s;
   }
+  if (error) *error = EEXIST;
   return nullptr;
 }
 
@@ -126,9 +134,14 @@ void BinaryStream::SetPosition(uint64_t position) {
   position_ = position;
 }
 
+void BinaryStream::Fail(int reason) {
+  if (error_ == 0) error_ = reason != 0 ? reason : EIO;
+  failed_ = true;
+}
+
 bool BinaryStream::Flush() {
   if (fd_ < 0 || pending_.empty()) return !failed_;
-  if (!WriteAll(fd_, pending_.data(), pending_.size(), bufferStart_)) failed_ = true;
+  if (!WriteAll(fd_, pending_.data(), pending_.size(), bufferStart_)) Fail(errno);
   bufferStart_ += pending_.size();
   pending_.clear();
   return !failed_;
@@ -136,14 +149,14 @@ bool BinaryStream::Flush() {
 
 void BinaryStream::Write(const void* data, std::size_t size) {
   if (!writing_ || fd_ < 0) {
-    failed_ = true;
+    Fail(EBADF);
     return;
   }
   const char* bytes = static_cast<const char*>(data);
   if (pending_.size() + size > kBufferLimit) {
     Flush();
     if (size > kBufferLimit) {
-      if (!WriteAll(fd_, bytes, size, bufferStart_)) failed_ = true;
+      if (!WriteAll(fd_, bytes, size, bufferStart_)) Fail(errno);
       bufferStart_ += size;
       position_ = bufferStart_;
       return;
@@ -218,12 +231,12 @@ std::string BinaryStream::ReadPString() {
 bool BinaryStream::Close() {
   if (fd_ < 0) return !failed_;
   Flush();
-  if (!workPath_.empty() && ::fsync(fd_) != 0) failed_ = true;
-  if (::close(fd_) != 0) failed_ = true;
+  if (!workPath_.empty() && ::fsync(fd_) != 0) Fail(errno);
+  if (::close(fd_) != 0) Fail(errno);
   fd_ = -1;
   if (!workPath_.empty()) {
     if (failed_ || ::rename(workPath_.c_str(), finalPath_.c_str()) != 0) {
-      failed_ = true;
+      if (!failed_) Fail(errno);
       ::unlink(workPath_.c_str());
     }
     workPath_.clear();

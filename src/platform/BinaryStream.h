@@ -23,11 +23,13 @@ class BinaryStream {
   // a regular file.
   static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path, int* error = nullptr);
   // Creates a new, empty file for writing in place of any file of that name,
-  // without following a link at that name; none when it cannot be created.
-  static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path);
+  // without following a link at that name; none when it cannot be created,
+  // with the reason in `error`, when given, as an errno value.
+  static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path, int* error = nullptr);
   // Writes to a new file beside `path`; Close moves it over `path` only when
   // every byte was written, so an old file at `path` stays whole otherwise.
-  static std::shared_ptr<BinaryStream> CreateReplacing(const std::string& path);
+  // None when the new file cannot be created, with the reason in `error`.
+  static std::shared_ptr<BinaryStream> CreateReplacing(const std::string& path, int* error = nullptr);
 
   uint64_t Position() const { return position_; }
   void SetPosition(uint64_t position);
@@ -35,6 +37,9 @@ class BinaryStream {
   bool EndOfFile() const;
   // True once a write failed, or a read ran past the end of the file.
   bool Failed() const { return failed_; }
+  // Why the first write, flush, close or rename of a written file failed, as
+  // an errno value; 0 while none has.
+  int Error() const { return error_; }
 
   void WriteByte(int32_t value);
   void Write(const std::string& bytes);
@@ -54,10 +59,14 @@ class BinaryStream {
  private:
   BinaryStream() = default;
   bool Flush();
+  // Marks the stream failed for the system's reason `reason`; the first
+  // reason is kept.
+  void Fail(int reason);
 
   int fd_ = -1;
   bool writing_ = false;
   bool failed_ = false;
+  int error_ = 0;
   uint64_t position_ = 0;
   // Writing: bytes not yet written, starting at file offset bufferStart_.
   std::string pending_;

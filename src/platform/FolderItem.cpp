@@ -23,12 +23,12 @@ std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
   return std::make_shared<FolderItem>(path_ / name);
 }
 
-std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const {
-  return BinaryStream::CreateForWriting(path_.string());
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&, int* error) const {
+  return BinaryStream::CreateForWriting(path_.string(), error);
 }
 
-std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFileReplacing(const std::string&) const {
-  return BinaryStream::CreateReplacing(path_.string());
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFileReplacing(const std::string&, int* error) const {
+  return BinaryStream::CreateReplacing(path_.string(), error);
 }
 
 std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite, int* error) const {

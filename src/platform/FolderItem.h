@@ -23,12 +23,13 @@ class FolderItem {
   std::shared_ptr<FolderItem> Child(const std::string& name) const;
 
   // A new, empty binary file in place of an existing one; none when it
-  // cannot be created. A link at this name is not followed. The file-type
-  // name has no meaning on this platform.
-  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+  // cannot be created, with the reason in `error`, when given, as an errno
+  // value. A link at this name is not followed. The file-type name has no
+  // meaning on this platform.
+  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, int* error = nullptr) const;
   // As CreateBinaryFile, but the old file is replaced only once the new one
   // is completely written and closed.
-  std::shared_ptr<BinaryStream> CreateBinaryFileReplacing(const std::string& fileType) const;
+  std::shared_ptr<BinaryStream> CreateBinaryFileReplacing(const std::string& fileType, int* error = nullptr) const;
   // The file opened for reading (the platform has no shared read-write mode
   // here, so `readWrite` must be false); none when it cannot be opened as a
   // regular file and read, with the reason in `error` as for
