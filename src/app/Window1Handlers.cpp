@@ -1,9 +1,12 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/App.h"
@@ -35,7 +38,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The numeric value of a text: the leading decimal number (blanks before it,
 // an optional sign, digits with an optional fraction, an optional exponent);
-// 0 when the text does not start with one.
+// 0 when the text does not start with one. A number beyond the range of a
+// double gives an infinity of its sign, and one too small for a double gives
+// a zero of its sign.
 double NumericValue(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -44,23 +49,43 @@ double NumericValue(const std::string& text) {
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t start = i;
   std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  // The power of ten of the first non-zero digit, before the exponent.
+  int64_t order = 0;
+  bool nonZero = false;
+  while (i < n && IsDigit(text[i])) {
+    if (nonZero) ++order;
+    nonZero = nonZero || text[i] != '0';
+    ++i, ++digits;
+  }
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && IsDigit(text[i])) ++i, ++digits;
+    while (i < n && IsDigit(text[i])) {
+      if (!nonZero) --order;
+      nonZero = nonZero || text[i] != '0';
+      ++i, ++digits;
+    }
   }
   if (digits == 0) return 0.0;
+  int64_t exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
-    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    bool negativeExponent = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
     if (j < n && IsDigit(text[j])) {
-      while (j < n && IsDigit(text[j])) ++j;
+      // Held at 10^17: far past any double's range and any text's length, so
+      // it cannot overflow and its sum with `order` keeps its sign.
+      constexpr int64_t kCap = 100'000'000'000'000'000;
+      for (; j < n && IsDigit(text[j]); ++j) exponent = std::min<int64_t>(exponent * 10 + (text[j] - '0'), kCap);
+      if (negativeExponent) exponent = -exponent;
       i = j;
     }
   }
   double value = 0.0;
-  // A number beyond the range of a double leaves the value at 0.
-  std::from_chars(text.data() + start, text.data() + i, value);
+  if (std::from_chars(text.data() + start, text.data() + i, value).ec == std::errc::result_out_of_range) {
+    // Out of range is either past the largest double or below the smallest,
+    // far apart: the first non-zero digit's place tells which.
+    if (order + exponent >= 0) value = std::numeric_limits<double>::infinity();
+  }
   return negative ? -value : value;
 }
 
@@ -177,8 +202,10 @@ void Window1::PushButton1_Action(platform::PushButton* sender) {
   codanCallFormat = SelectedCategory(SegmentedCodan(), codanCallFormat);
 
   // The call is taken as it stands now and gets its turn for the sample
-  // buffer now, so calls sound in the order they were sent while the window
-  // stays free for the next one.
+  // buffer now, so calls are rendered in the order they were sent while the
+  // window stays free for the next one. Playback does not wait its turn: each
+  // call starts as soon as it is rendered, and the player mixes it with any
+  // call still sounding.
   signalling::CodanCall call;
   call.centerFreq = app.codanCenterFreq;
   call.callAddress = codanCallAddress;

@@ -1,7 +1,9 @@
 #include <memory>
+#include <string>
 
 #include "app/App.h"
 #include "app/Window1.h"
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "signalling/IcaoEncoder.h"
 #include "signalling/ToneEncoder.h"
@@ -24,7 +26,13 @@ void Window1::PlayTone(int32_t index) { Tones().PlayTone(index); }
 
 void Window1::PlayDTMFTone(int32_t index) { Tones().PlayDTMFTone(index); }
 
-void Window1::PlayToneString(const std::string& s) { Tones().PlayToneString(s); }
+void Window1::PlayToneString(const std::string& s) {
+  const signalling::ToneEncoder::ToneStringResult result = Tones().PlayToneString(s);
+  if (result.sent) return;
+  const std::string report = "Mirovox: tone string not sent: " + std::to_string(result.keys) + " keys, at most " +
+                             std::to_string(result.keysThatFit) + " fit";
+  platform::ReportError(report.c_str());
+}
 
 void Window1::GenerateToneWaveFiles() { Tones().GenerateToneWaveFiles(); }
 

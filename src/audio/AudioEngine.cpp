@@ -60,8 +60,11 @@ void AudioEngine::Append(double frequency1, double frequency2, double duration, 
   } else {
     if (!(frequency1 > 1.0)) phase = 0.0;
   }
+  // The length comes from the duration alone: a frequency whose phase step
+  // is infinite or not a number still gives every sample, each one whose
+  // sine can't be computed stored as 0.
   const double count = (duration / 1000.0) * rate;
-  if (!std::isfinite(count) || !std::isfinite(inc1) || !std::isfinite(inc2) || count < 1.0) return;
+  if (!std::isfinite(count) || count < 1.0) return;
   if (count >= static_cast<double>(kMaxBufferBytes / bytesPerSample)) return;
   const int32_t n = static_cast<int32_t>(count);
 

@@ -82,23 +82,26 @@ void ToneEncoder::PlayDTMFTone(int32_t index) {
   engine_.AddPortAudioTone(0.0, kKeyGapMs, engine_.rate);
 }
 
-bool ToneEncoder::PlayToneString(const std::string& s) {
+ToneEncoder::ToneStringResult ToneEncoder::PlayToneString(const std::string& s) {
   BufferHold hold(engine_.Guard());
 
   // A call is sent whole or not at all: when its keys would take the buffer
   // past what the engine accepts, it is refused before the first key rather
   // than cut off somewhere in the middle.
-  int64_t keys = 0;
+  ToneStringResult result;
   for (unsigned char c : s) {
     int32_t index;
-    if (KeyOfCharacter(c, index)) ++keys;
+    if (KeyOfCharacter(c, index)) ++result.keys;
   }
   // Keys are reckoned at the longest key of any system, since the system is
   // read anew for every key.
   const int64_t perKey = SamplesFor(LongestToneMs(), engine_.rate) + SamplesFor(kKeyGapMs, engine_.rate);
   const int64_t maxSamples = AudioEngine::kMaxBufferBytes / 2;
-  if (engine_.memBlockIndex > maxSamples || (perKey > 0 && keys > (maxSamples - engine_.memBlockIndex) / perKey))
-    return false;
+  if (engine_.memBlockIndex > maxSamples) return result;
+  if (perKey > 0) {
+    result.keysThatFit = (maxSamples - engine_.memBlockIndex) / perKey;
+    if (result.keys > result.keysThatFit) return result;
+  }
 
   for (unsigned char c : s) {
     int32_t index;
@@ -106,7 +109,8 @@ bool ToneEncoder::PlayToneString(const std::string& s) {
     platform::Yield();
   }
   engine_.PlayMemoryBlock();
-  return true;
+  result.sent = true;
+  return result;
 }
 
 void ToneEncoder::GenerateToneWaveFiles() {

@@ -31,12 +31,20 @@ class ToneEncoder {
   // 0-15) and the gap. Used within a call, as PlayTone.
   void PlayDTMFTone(int32_t index);
 
+  // What became of a tone string: sent, or refused with the number of its
+  // keys and the most keys that would have fit.
+  struct ToneStringResult {
+    bool sent = false;
+    int64_t keys = 0;         // keys in the string, pauses included
+    int64_t keysThatFit = 0;  // set when the string was refused
+  };
+
   // Sends the tone string: "0"-"9" and "A"-"F" are keys, a space is a pause,
   // anything else is skipped; then plays the buffer. Holds the sample buffer
   // for the whole call. A string whose keys would not fit in the largest
   // buffer the engine allows is refused whole: nothing is appended, nothing
-  // is played and false is returned.
-  bool PlayToneString(const std::string& s);
+  // is played and the result says how many keys would have fit.
+  ToneStringResult PlayToneString(const std::string& s);
 
   // Writes "Tone_0.wav" to "Tone_15.wav" into the temporary folder, each one
   // key of the selected system with its gap. Keys are rendered as they are,

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -445,6 +446,29 @@ class HandlersTest : public QObject {
     QVERIFY(HasPair(heard, 3 * key + 10, 3 * key + 90, 770, 1633));    // B
   }
 
+  // A string whose keys would not fit in the largest buffer the engine
+  // allows is refused whole, said so in one line, and left in the field. At
+  // 2293 samples a key (100 ms and the gap), 234,134 keys fit.
+  void toneStringTooLongIsRefusedAndSaidSo() {
+    W()->PopupMenuToneMode()->SetListIndex(0);
+    const std::string text(234135, '1');
+    W()->TonesTextField()->SetText(text);
+    const fs::path call = platform::SpecialFolder::Temporary()->Path() / "temp.wav";
+    fs::remove(call);
+    const std::size_t before = PlayedCount();
+    std::string said;
+    {
+      mirovox::test::StderrCapture err;
+      Click(W()->PlayToneStringButton());
+      said = err.Text();
+    }
+    QCOMPARE(said, std::string("Mirovox: tone string not sent: 234135 keys, at most 234134 fit\n"));
+    QTest::qWait(50);
+    QCOMPARE(PlayedCount(), before);
+    QVERIFY(!fs::exists(call));
+    QCOMPARE(W()->TonesTextField()->Text(), text);
+  }
+
   // Outside ICAO a key plays its key-tone file as it lies in the folder.
   void keyPlaysItsKeyToneFile() {
     W()->PopupMenuToneMode()->SetListIndex(0);
@@ -486,6 +510,14 @@ class HandlersTest : public QObject {
     QTest::newRow("fractions dropped") << "12.9" << "12.9" << "Called: 0012 12" << 1212;
     QTest::newRow("no numbers") << "abc" << "" << "Called: 0000 00" << 0;
     QTest::newRow("far beyond 32 bits") << "99999999999" << "-99999999999" << "Called: 9999 00" << 999900;
+    // Numbers past the range of a double run to its ends before the clamps;
+    // numbers too small for a double are 0.
+    QTest::newRow("308 nines") << QString(308, '9') << "56" << "Called: 9999 56" << 999956;
+    QTest::newRow("309 nines") << QString(309, '9') << "56" << "Called: 9999 56" << 999956;
+    QTest::newRow("400 ones") << "5" << QString(400, '1') << "Called: 0005 99" << 599;
+    QTest::newRow("1e300") << "1e300" << "1e300" << "Called: 9999 99" << 999999;
+    QTest::newRow("1e400") << "1e400" << "1e400" << "Called: 9999 99" << 999999;
+    QTest::newRow("-1e400 and 1e-400") << "-1e400" << "1e-400" << "Called: 0000 00" << 0;
   }
 
   void necodeSend() {
@@ -581,10 +613,51 @@ class HandlersTest : public QObject {
     }
   }
 
-  // Two sends in a row sound one after the other, each with its own values,
-  // and calls sent from the window after them wait their turn: the buffer
-  // is held elsewhere for a moment first, so every call has to queue.
-  void callsSoundInTheOrderTheyWereSent() {
+  void codanSendTypedValues_data() {
+    QTest::addColumn<QString>("called");
+    QTest::addColumn<QString>("our");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<int>("callAddress");
+    QTest::addColumn<int>("ourAddress");
+    QTest::addColumn<double>("centreFreq");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("400 nines and ones") << QString(400, '9') << QString(400, '1') << "1785" << 9999 << 9999 << 1785.0;
+    QTest::newRow("1e300") << "1e300" << "-1e300" << "1785" << 9999 << 0 << 1785.0;
+    QTest::newRow("1e400") << "1e400" << "-1e400" << "1e400" << 9999 << 0 << inf;
+    QTest::newRow("centre 1e308") << "1234" << "5678" << "1e308" << 1234 << 5678 << 1e308;
+    QTest::newRow("1e-400, centre -1e400") << "1e-400" << "-1e-400" << "-1e400" << 0 << 0 << -inf;
+  }
+
+  // Numbers past the range of a double run to its ends, then the IDs clamp;
+  // whatever the centre frequency, the call keeps its length.
+  void codanSendTypedValues() {
+    QFETCH(QString, called);
+    QFETCH(QString, our);
+    QFETCH(QString, centre);
+    QFETCH(int, callAddress);
+    QFETCH(int, ourAddress);
+    QFETCH(double, centreFreq);
+    mirovox::signalling::CodanThread::WaitForAll();  // a call of a failed row is played before `before`
+    W()->TabPanel1()->SetValue(1);
+    W()->CodanCallText()->SetText(called.toStdString());
+    W()->CodanOurText()->SetText(our.toStdString());
+    W()->CodanCenterFreqText()->SetText(centre.toStdString());
+    const std::size_t before = PlayedCount();
+    Click(W()->PushButton1());
+    W()->CodanCenterFreqText()->SetText("1785");  // for the sends that follow
+    QCOMPARE(W()->codanCallAddress, callAddress);
+    QCOMPARE(W()->codanOurAddress, ourAddress);
+    QVERIFY(A().codanCenterFreq == centreFreq);
+    mirovox::signalling::CodanThread::WaitForAll();
+    QVERIFY(WaitForPlayed(before + 1));
+    QCOMPARE(Played(before).size(), std::size_t(198000));
+  }
+
+  // Two sends in a row are rendered and handed to the player one after the
+  // other, each with its own values, and calls sent from the window after
+  // them wait their turn: the buffer is held elsewhere for a moment first,
+  // so every call has to queue.
+  void callsAreRenderedInTheOrderTheyWereSent() {
     const std::size_t before = PlayedCount();
     std::thread holder([ticket = A().Guard().Reserve()]() mutable {
       mirovox::BufferHold hold(std::move(ticket));

@@ -3,9 +3,11 @@
 // continuity across every bit; and the worker thread that sends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +155,24 @@ TEST_F(CodanTest, CentreFrequencySetsBothTones) {
   EXPECT_NEAR(t::MeasureFrequency(x, 220, 220, 800, 1200, t::kRate), 1085.0, 0.1);
   const auto segments = t::SegmentsOf(heard.bits, std::vector<std::size_t>(900, t::kBitCell), 1085.0, 915.0);
   EXPECT_LT(t::MaxPhaseJump(x, 0, segments, t::kRate), 0.06);
+}
+
+// A centre frequency too large for the tones to be computed still gives a
+// call of its full length: from where the phase step is infinite on, every
+// sample is 0.
+TEST_F(CodanTest, HugeCentreFrequencyKeepsTheCallsLength) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double centre;
+    bool silent;
+  } cases[] = {{"1e307", 1e307, false}, {"1e308", 1e308, true}, {"infinity", kInf, true}, {"-infinity", -kInf, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto x = Send({c.centre, 1234, 5678, 0});
+    EXPECT_EQ(x.size(), kCallSamples);
+    if (c.silent) EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; }));
+  }
 }
 
 TEST_F(CodanTest, SingleCodeWordsAsSent) {

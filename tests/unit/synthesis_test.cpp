@@ -473,7 +473,8 @@ TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
   struct Case {
     const char* name;
     double f1, f2, ms, rate;
-    int32_t samples = 0;  // appended
+    int32_t samples = 0;    // appended
+    int32_t zerosFrom = 0;  // the first appended sample from which all are 0
   } cases[] = {
       {"zero duration", 1000, 1633, 0.0, kRate},
       {"below one sample", 1000, 1633, 0.04, kRate},
@@ -481,11 +482,15 @@ TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
       {"NaN duration", 1000, 1633, kNaN, kRate},
       {"infinite duration", 1000, 1633, kInf, kRate},
       {"minus infinite duration", 1000, 1633, -kInf, kRate},
-      {"NaN frequency", kNaN, 1633, 100.0, kRate},
-      {"infinite frequency", kInf, 1633, 100.0, kRate},
-      {"minus infinite frequency", -kInf, 1633, 100.0, kRate},
-      {"NaN second frequency", 1000, kNaN, 100.0, kRate},
-      {"infinite second frequency", 1000, kInf, 100.0, kRate},
+      // A frequency whose phase step is not a number or infinite keeps the
+      // segment's length: the first sample is at the phase the segment
+      // starts from, and every later sine is not a number, stored as 0.
+      {"NaN frequency", kNaN, 1633, 100.0, kRate, 2205, 1},
+      {"infinite frequency", kInf, 1633, 100.0, kRate, 2205, 1},
+      {"minus infinite frequency", -kInf, 1633, 100.0, kRate, 2205, 1},
+      {"phase step past the largest double", 1e308, 1e308, 100.0, kRate, 2205, 1},
+      {"NaN second frequency", 1000, kNaN, 100.0, kRate, 2205, 1},
+      {"infinite second frequency", 1000, kInf, 100.0, kRate, 2205, 1},
       {"zero rate", 1000, 1633, 100.0, 0.0},
       {"NaN rate", 1000, 1633, 100.0, kNaN},
       {"negative rate", 1000, 1633, 100.0, -kRate},
@@ -493,7 +498,7 @@ TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
       {"far past every limit", 1000, 1633, 1e300, kRate},
       // The phase passes the largest double after about 63,000 samples; from
       // there on every sine is not a number, and each such sample is 0.
-      {"phase runs off to infinity", 1e307, 1e307, 3000.0, kRate, 66150},
+      {"phase runs off to infinity", 1e307, 1e307, 3000.0, kRate, 66150, 66000},
   };
   for (Op op : kAllOps) {
     for (const Case& c : cases) {
@@ -509,11 +514,8 @@ TEST(Synthesis, BadInputAppendsNothingOrOnlyWhatItCanStore) {
         EXPECT_TRUE(std::string(reinterpret_cast<const char*>(e.m->Data()), e.m->Size()) == before);
       } else {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.m->Data()), 440), before.substr(0, 440));
-        const int32_t late = 220 + 66000;  // past the overflow, before any release
-        if (IsFloat(op)) {
-          EXPECT_EQ(e.F(late), 0.0f);
-        } else {
-          EXPECT_EQ(e.S(late), 0);
+        for (int32_t k = 220 + c.zerosFrom; k < 220 + c.samples; ++k) {
+          ASSERT_EQ(IsFloat(op) ? e.F(k) : e.S(k), 0) << "sample " << k - 220;
         }
       }
     }

@@ -164,7 +164,7 @@ class ToneStrings : public Tones, public ::testing::WithParamInterface<StringCas
 TEST_P(ToneStrings, SendsTheKeysAndPlaysOnce) {
   const StringCase& c = GetParam();
   system = c.system;
-  EXPECT_TRUE(encoder.PlayToneString(c.text));
+  EXPECT_TRUE(encoder.PlayToneString(c.text).sent);
   const auto sounds = Played(played);
   ASSERT_EQ(sounds.size(), 1u);
   ExpectKeys(sounds[0], c.system, c.keys);
@@ -279,7 +279,7 @@ TEST_F(Tones, StringLongerThanTheBufferPlaysWhole) {
   // which key 436 straddles.
   std::string text;
   for (int i = 0; i < 50; ++i) text += "1234567890";
-  EXPECT_TRUE(encoder.PlayToneString(text));
+  EXPECT_TRUE(encoder.PlayToneString(text).sent);
   const auto sounds = Played(played);
   ASSERT_EQ(sounds.size(), 1u);
   const std::vector<int16_t>& s = sounds[0];
@@ -296,14 +296,18 @@ TEST_F(Tones, StringLongerThanTheBufferPlaysWhole) {
 TEST_F(Tones, StringTooLongForAnyBufferIsRefusedWhole) {
   encoder.PlayTone(3);
   engine.ClearMemoryBlock();
-  // 250,000 keys of 2293 samples would pass the engine's limit.
+  // 250,000 keys of 2293 samples would pass the engine's limit, which
+  // 234,134 keys fit.
   const std::string text(250000, '1');
-  EXPECT_FALSE(encoder.PlayToneString(text));
+  const auto result = encoder.PlayToneString(text);
+  EXPECT_FALSE(result.sent);
+  EXPECT_EQ(result.keys, 250000);
+  EXPECT_EQ(result.keysThatFit, 234134);
   EXPECT_TRUE(Played(played).empty());
   EXPECT_EQ(engine.memBlockIndex, 0);
   EXPECT_EQ(encoder.lastIndex(), 3);
   // The encoder goes on as before.
-  EXPECT_TRUE(encoder.PlayToneString("3"));
+  EXPECT_TRUE(encoder.PlayToneString("3").sent);
   ASSERT_EQ(Played(played).size(), 1u);
   ExpectKeys(Played(played)[0], system, {14});
 }
