@@ -19,14 +19,15 @@
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "support/AlsaCapture.h"
+#include "support/FskDecode.h"
 #include "support/Scratch.h"
 
 namespace {
 
 using mirovox::AudioEngine;
+using mirovox::test::kRate;
 
 constexpr int32_t kSamples = 22050;  // one second per iteration
-constexpr double kRate = 22050.0;
 
 struct Engine : AudioEngine {
   Engine() { SetStartValues(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/HandlerObserver.h"
+#include "app/Keypad.h"
 #include "app/MenuBar1.h"
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
@@ -22,18 +23,19 @@ namespace {
 class Window1* g_window = nullptr;
 HandlerObserver g_observer;
 
-// The keypad: each key's place by key index. Columns and rows are 52 pixels
-// apart; read by rows the captions run 1 2 3 A, 4 5 6 B, 7 8 9 C, E 0 F D.
+// The keypad: a key's place in the window, from its place on the grid.
+// The top left key lies at (42, 152); columns and rows are 52 pixels apart.
 struct KeyCell {
   int left;
   int top;
 };
-constexpr KeyCell kKeyCells[16] = {
-    {94, 308},  {42, 152},  {94, 152},  {146, 152}, {42, 204},  {94, 204},  {146, 204}, {42, 256},
-    {94, 256},  {146, 256}, {198, 152}, {198, 204}, {198, 256}, {198, 308}, {42, 308},  {146, 308},
-};
-const char* const kKeyCaptions[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                      "8", "9", "A", "B", "C", "D", "E", "F"};
+constexpr KeyCell CellOfKey(int32_t index) {
+  for (int32_t place = 0; place < signalling::kKeyCount; ++place) {
+    if (keypad::kKeysByGrid[static_cast<std::size_t>(place)] == index)
+      return {42 + 52 * (place % keypad::kColumns), 152 + 52 * (place / keypad::kColumns)};
+  }
+  return {0, 0};
+}
 
 const char* const kCodanCategories[] = {"Routine", "Business", "Safety", "Urgent", "Distress"};
 constexpr int kCodanSegmentWidth = 61;
@@ -131,9 +133,9 @@ void Window1::_CreateControls0() {
   }
   for (int32_t index = 0; index < 16; ++index) {
     auto* c = new platform::BevelButton(index, Content());
-    const KeyCell& cell = kKeyCells[index];
+    const KeyCell cell = CellOfKey(index);
     PutOnPage(panel, c, "BevelButton1", 1, cell.left, cell.top, 40, 40, 2 + index);
-    c->SetCaption(kKeyCaptions[index]);
+    c->SetCaption(keypad::kDefaultCaptions[static_cast<std::size_t>(index)]);
     c->SetActionHandler(Bind(this, &Window1::BevelButton1_Action, "BevelButton1_Action"));
   }
   {

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "app/App.h"
+#include "app/Keypad.h"
 #include "app/Window1.h"
 #include "platform/Controls.h"
 #include "platform/FolderItem.h"
@@ -23,16 +23,9 @@ namespace mirovox {
 
 namespace {
 
-using signalling::kKeyCount;
 constexpr int32_t kPageCount = 3;
 constexpr int32_t kToneSystemCount = static_cast<int32_t>(signalling::kToneSystemNames.size());
 constexpr int32_t kCodanCategoryCount = 5;
-
-// The keys row by row from the top, left to right within a row. In ICAO mode
-// the letters run A to S in this order across the keypad, so they follow the
-// grid, not the key index.
-constexpr int32_t kKeysByGrid[kKeyCount] = {1, 2, 3, 10, 4, 5, 6, 11, 7, 8, 9, 12, 14, 0, 15, 13};
-static_assert(std::size(kKeysByGrid) == signalling::kIcaoLetters.size());
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -278,17 +271,17 @@ bool Window1::Event_CancelClose(bool appQuitting) {
 }
 
 void Window1::ChangeToICAOButtons() {
-  for (std::size_t place = 0; place < std::size(kKeysByGrid); ++place) {
-    BevelButton1(kKeysByGrid[place])->SetCaption(std::string(1, signalling::kIcaoLetters[place].letter));
+  for (std::size_t place = 0; place < keypad::kKeysByGrid.size(); ++place) {
+    BevelButton1(keypad::kKeysByGrid[place])->SetCaption(std::string(1, signalling::kIcaoLetters[place].letter));
   }
 }
 
 void Window1::ChangeToDefaultButtons() {
   for (int32_t i = 0; i <= 9; ++i) {
-    BevelButton1(i)->SetCaption(std::to_string(i));
+    BevelButton1(i)->SetCaption(keypad::kDefaultCaptions[static_cast<std::size_t>(i)]);
     platform::Yield();
   }
-  for (int32_t i = 10; i <= 15; ++i) BevelButton1(i)->SetCaption(std::string(1, static_cast<char>('A' + i - 10)));
+  for (int32_t i = 10; i <= 15; ++i) BevelButton1(i)->SetCaption(keypad::kDefaultCaptions[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace mirovox

@@ -27,7 +27,7 @@ void TabPanel::SetValue(int32_t page) {
 
 QWidget* TabPanel::AppendPanel(const std::string& caption) {
   auto* page = new QWidget;
-  addTab(page, Q(caption));
+  addTab(page, ToQString(caption));
   WatchGeometryOf(page);
   WatchGeometryOf(page->parentWidget());  // the panel's page stack
   return page;
@@ -92,8 +92,8 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
   setPalette(pal);
 }
 
-std::string TextField::Text() const { return S(text()); }
-void TextField::SetText(const std::string& text) { setText(Q(text)); }
+std::string TextField::Text() const { return ToStdString(text()); }
+void TextField::SetText(const std::string& text) { setText(ToQString(text)); }
 
 // --------------------------------------------------------------- PopupMenu
 
@@ -105,7 +105,7 @@ PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent) {
   });
 }
 
-void PopupMenu::AddRow(const std::string& text) { addItem(Q(text)); }
+void PopupMenu::AddRow(const std::string& text) { addItem(ToQString(text)); }
 int32_t PopupMenu::ListCount() const { return count(); }
 int32_t PopupMenu::ListIndex() const { return currentIndex(); }
 
@@ -114,11 +114,11 @@ void PopupMenu::SetListIndex(int32_t index) {
   setCurrentIndex(index);
 }
 
-std::string PopupMenu::Text() const { return currentIndex() < 0 ? std::string() : S(currentText()); }
+std::string PopupMenu::Text() const { return currentIndex() < 0 ? std::string() : ToStdString(currentText()); }
 
 std::string PopupMenu::List(int32_t index) const {
   if (index < 0 || index >= count()) return {};
-  return S(itemText(index));
+  return ToStdString(itemText(index));
 }
 
 void PopupMenu::SetChangeHandler(std::function<void(PopupMenu*)> handler) { change_ = std::move(handler); }
@@ -134,8 +134,8 @@ PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
   });
 }
 
-std::string PushButton::Caption() const { return S(text()); }
-void PushButton::SetCaption(const std::string& caption) { setText(Q(caption)); }
+std::string PushButton::Caption() const { return ToStdString(text()); }
+void PushButton::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
 void PushButton::SetActionHandler(std::function<void(PushButton*)> handler) { action_ = std::move(handler); }
 
 // ------------------------------------------------------------- BevelButton
@@ -153,8 +153,8 @@ BevelButton::BevelButton(int32_t index, QWidget* parent) : QPushButton(parent), 
   });
 }
 
-std::string BevelButton::Caption() const { return S(text()); }
-void BevelButton::SetCaption(const std::string& caption) { setText(Q(caption)); }
+std::string BevelButton::Caption() const { return ToStdString(text()); }
+void BevelButton::SetCaption(const std::string& caption) { setText(ToQString(caption)); }
 void BevelButton::SetActionHandler(std::function<void(BevelButton*)> handler) { action_ = std::move(handler); }
 
 // ------------------------------------------------------------------- Label
@@ -171,8 +171,8 @@ Label::Label(QWidget* parent) : QLabel(parent) {
   setPalette(pal);
 }
 
-std::string Label::Text() const { return S(text()); }
-void Label::SetText(const std::string& text) { setText(Q(text)); }
+std::string Label::Text() const { return ToStdString(text()); }
+void Label::SetText(const std::string& text) { setText(ToQString(text)); }
 
 // ---------------------------------------------------------- SegmentedControl
 
@@ -182,8 +182,8 @@ SegmentedControlItem::SegmentedControlItem(QWidget* parent) : QToolButton(parent
   setAutoRaise(false);
 }
 
-std::string SegmentedControlItem::Title() const { return S(text()); }
-void SegmentedControlItem::SetTitle(const std::string& title) { setText(Q(title)); }
+std::string SegmentedControlItem::Title() const { return ToStdString(text()); }
+void SegmentedControlItem::SetTitle(const std::string& title) { setText(ToQString(title)); }
 int32_t SegmentedControlItem::Width() const { return width(); }
 void SegmentedControlItem::SetWidth(int32_t width) { setFixedWidth(std::max(0, width)); }
 bool SegmentedControlItem::Selected() const { return isCheckable() && isChecked(); }

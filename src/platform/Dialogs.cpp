@@ -29,18 +29,18 @@ MessageDialogButton* MessageDialog::ShowModal() {
     return &ActionButton;
   }
   QMessageBox box;
-  if (!Title.empty()) box.setWindowTitle(Q(Title));
-  box.setText(Q(Message));
-  if (!Explanation.empty()) box.setInformativeText(Q(Explanation));
+  if (!Title.empty()) box.setWindowTitle(ToQString(Title));
+  box.setText(ToQString(Message));
+  if (!Explanation.empty()) box.setInformativeText(ToQString(Explanation));
   box.setTextFormat(Qt::PlainText);
   QAbstractButton* action = nullptr;
   QAbstractButton* cancel = nullptr;
   QAbstractButton* alternate = nullptr;
-  if (ActionButton.Visible) action = box.addButton(Q(ActionButton.Caption), QMessageBox::AcceptRole);
+  if (ActionButton.Visible) action = box.addButton(ToQString(ActionButton.Caption), QMessageBox::AcceptRole);
   if (AlternateActionButton.Visible) {
-    alternate = box.addButton(Q(AlternateActionButton.Caption), QMessageBox::DestructiveRole);
+    alternate = box.addButton(ToQString(AlternateActionButton.Caption), QMessageBox::DestructiveRole);
   }
-  if (CancelButton.Visible) cancel = box.addButton(Q(CancelButton.Caption), QMessageBox::RejectRole);
+  if (CancelButton.Visible) cancel = box.addButton(ToQString(CancelButton.Caption), QMessageBox::RejectRole);
   if (auto* def = qobject_cast<QPushButton*>(action)) box.setDefaultButton(def);
   if (cancel) box.setEscapeButton(cancel);
   else if (action) box.setEscapeButton(action);
@@ -58,7 +58,7 @@ void ShowURL(const std::string& url) {
     g_urlHook(url);
     return;
   }
-  QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
+  QDesktopServices::openUrl(QUrl(ToQString(url), QUrl::TolerantMode));
 }
 
 void SetShowURLHook(std::function<void(const std::string&)> hook) { g_urlHook = std::move(hook); }

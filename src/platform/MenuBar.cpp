@@ -18,7 +18,7 @@ namespace {
 // "Cmd+X" in the framework's notation as a Qt key sequence: Qt's "Ctrl" is
 // the Command key on macOS and the Control key elsewhere.
 QKeySequence ToKeySequence(const std::string& shortcut) {
-  QString text = Q(shortcut);
+  QString text = ToQString(shortcut);
   text.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"), Qt::CaseInsensitive);
   return QKeySequence::fromString(text, QKeySequence::PortableText);
 }
@@ -37,7 +37,7 @@ MenuItem::~MenuItem() = default;
 void MenuItem::SetText(const std::string& text) {
   text_ = text;
   action_->setSeparator(IsSeparator());
-  action_->setText(IsSeparator() ? QString() : Q(text));
+  action_->setText(IsSeparator() ? QString() : ToQString(text));
 }
 
 void MenuItem::SetKeyboardShortcut(const std::string& shortcut) {
@@ -116,8 +116,8 @@ void MenuBar::Populate(QMenuBar* bar) {
   std::vector<QMenu*> menus;
   for (int i = 0; i < Count(); ++i) {
     MenuItem* menu = Item(i);
-    QMenu* qmenu = bar->addMenu(Q(menu->Text()));
-    qmenu->setObjectName(Q(menu->Name()));
+    QMenu* qmenu = bar->addMenu(ToQString(menu->Text()));
+    qmenu->setObjectName(ToQString(menu->Name()));
     AddItems(menu, qmenu, appItems);
     menus.push_back(qmenu);
   }
@@ -127,7 +127,7 @@ void MenuBar::Populate(QMenuBar* bar) {
   (void)appItems;
 #else
   if (!appItems.empty()) {
-    auto* appMenu = new QMenu(Q(appMenuTitle_.empty() ? QGuiApplication::applicationDisplayName().toStdString()
+    auto* appMenu = new QMenu(ToQString(appMenuTitle_.empty() ? QGuiApplication::applicationDisplayName().toStdString()
                                                       : appMenuTitle_),
                               bar);
     appMenu->setObjectName(QStringLiteral("ApplicationMenu"));
@@ -141,8 +141,8 @@ void MenuBar::AddItems(MenuItem* menu, QMenu* into, std::vector<MenuItem*>& appI
   for (int i = 0; i < menu->Count(); ++i) {
     MenuItem* item = menu->Item(i);
     if (item->Count() > 0) {
-      QMenu* sub = into->addMenu(Q(item->Text()));
-      sub->setObjectName(Q(item->Name()));
+      QMenu* sub = into->addMenu(ToQString(item->Text()));
+      sub->setObjectName(ToQString(item->Name()));
       AddItems(item, sub, appItems);
       continue;
     }

@@ -25,6 +25,7 @@
 #include "platform/MenuBar.h"
 #include "support/AlsaCapture.h"
 #include "support/ProgramCopy.h"
+#include "support/QtMessages.h"
 #include "support/Wav.h"
 
 namespace {
@@ -150,10 +151,6 @@ TEST_F(AppRunTest, SettingsComeBackAfterQuitAndAfterClosingTheWindow) {
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), afterFirst);
 }
 
-// Qt's notes about the headless platform are not the program's; they are
-// dropped while standard error is checked.
-void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 // While one lives, the calling thread goes without the rights that let root
 // read and search any file, so a file closed to its owner is closed to this
 // thread too. Capabilities belong to a thread, and the program reads and
@@ -263,7 +260,7 @@ TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
         ASSERT_LT(fd, 0) << "a file with no rights at all is still readable here";
       }
       mirovox::test::StderrCapture capture;
-      QtMessageHandler previous = qInstallMessageHandler(DropQtMessages);
+      QtMessageHandler previous = qInstallMessageHandler(mirovox::test::DropQtMessages);
       status = RunProgram([&shown] {
         shown = ReadControls();
         W()->FileQuit()->Action()->trigger();

@@ -19,6 +19,7 @@
 #include "audio/AudioEngine.h"
 #include "platform/Sound.h"
 #include "support/AlsaCapture.h"
+#include "support/FskDecode.h"
 #include "support/PlayCapture.h"
 #include "support/Wav.h"
 
@@ -26,9 +27,8 @@ namespace {
 
 using mirovox::AudioEngine;
 using mirovox::test::AlsaCapture;
+using mirovox::test::kRate;
 using namespace std::chrono_literals;
-
-constexpr double kRate = 22050.0;
 
 struct Engine : AudioEngine {
   Engine() { SetStartValues(); }

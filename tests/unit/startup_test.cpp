@@ -22,6 +22,7 @@
 #include "platform/Application.h"
 #include "platform/FolderItem.h"
 #include "support/AlsaCapture.h"
+#include "support/QtMessages.h"
 #include "support/Wav.h"
 
 namespace {
@@ -141,12 +142,6 @@ TEST(StartupProcess, ExceptionFromAnEventHandlerReachesTheUnhandledExceptionHand
   EXPECT_EXIT(run(), ExitedWithFailure, "unhandled exception.*thrown by a timer");
 }
 
-// Qt's own notes about the headless test platform ("This plugin does not
-// support raise()") are not the program's; they go through Qt's message
-// handler, and are dropped here so that what remains on standard error is
-// what the sound libraries and the program wrote.
-void DropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 TEST(StartupProcess, DeviceProbingPrintsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // With the system's own sound configuration (every device of this machine
@@ -157,7 +152,7 @@ TEST(StartupProcess, DeviceProbingPrintsNothing) {
     } else {
       AlsaCapture::UseCaptureDevice();
     }
-    qInstallMessageHandler(DropQtMessages);
+    qInstallMessageHandler(mirovox::test::DropQtMessages);
     std::exit(RunProgram([] { mirovox::App().WaitForOutputStream(); }));
   };
   EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));

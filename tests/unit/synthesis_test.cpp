@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "support/FskDecode.h"
 
 namespace {
 
 using mirovox::AudioEngine;
+using mirovox::test::kRate;
 
-constexpr double kRate = 22050.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
