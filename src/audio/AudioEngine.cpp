@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <limits>
 
+#include "platform/PortAudioRuntime.h"
 #include "platform/Sound.h"
 #include "platform/Yield.h"
 
@@ -280,10 +281,15 @@ void AudioEngine::OpenPortAudio() {
   stream->soundBufInIndex = 0;
   stream->soundBufOutIndex = 0;
   stream->soundBuf.resize(500001);
-  if (stream->OpenDefaultStream(0, 1, 1, rate, 0, 0) == 0) {
+  const int32_t opened = stream->OpenDefaultStream(0, 1, 1, rate, 0, 0);
+  if (opened == 0) {
     stream->Start();
     stream->IsStreamActive();
     stream->UseSafeThreading = false;
+  } else {
+    // Calls are still written and handed to the sound player, but the
+    // default output is not there to hear them: the user is told, once.
+    platform::PortAudioRuntime::ReportNoOutput(opened);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -45,15 +44,17 @@ class GuardedApplication : public QApplication {
 }  // namespace
 
 void ReportError(const char* text) {
-  std::size_t n = std::strlen(text);
+  // The line and its end go out in one write, so that what other threads
+  // write meanwhile (a report can come from any thread) never splits it.
+  const std::string line = std::string(text) + '\n';
+  const char* at = line.data();
+  std::size_t n = line.size();
   while (n > 0) {
-    ssize_t w = ::write(2, text, n);
+    ssize_t w = ::write(2, at, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
-    text += w;
+    at += w;
     n -= static_cast<std::size_t>(w);
-  }
-  while (::write(2, "\n", 1) < 0 && errno == EINTR) {
   }
 }
 

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
+
+#include "platform/Application.h"
 
 namespace platform {
 
@@ -46,6 +49,14 @@ void Release() {
   if (g_users == 0) return;
   --g_users;
   Pa_Terminate();
+}
+
+void ReportNoOutput(int error) {
+  static std::once_flag once;
+  std::call_once(once, [error] {
+    const std::string line = std::string("Mirovox: no sound output: ") + Pa_GetErrorText(error);
+    ReportError(line.c_str());
+  });
 }
 
 }  // namespace PortAudioRuntime

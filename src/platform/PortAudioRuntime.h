@@ -21,6 +21,11 @@ using CallLock = std::lock_guard<std::recursive_mutex>;
 // Runs once per process; start-up calls it while it is still on one thread,
 // and Acquire calls it before PortAudio is first initialised.
 void QuietSoundSystems();
+// Says on standard error that sound cannot be heard, with PortAudio's text
+// for `error`: "Mirovox: no sound output: <text>". Only the first call in the
+// process prints; every later one, from any thread, does nothing, so a run
+// without a device gets one line however many sounds fail after it.
+void ReportNoOutput(int error);
 }  // namespace PortAudioRuntime
 
 }  // namespace platform

@@ -105,14 +105,26 @@ bool SoundPlayer::Open() {
   std::lock_guard<std::mutex> control(controlMutex_);
   if (stream_) return true;
   if (!runtimeHeld_) {
-    if (PortAudioRuntime::Acquire() != paNoError) return false;
+    const int err = PortAudioRuntime::Acquire();
+    if (err != paNoError) {
+      PortAudioRuntime::ReportNoOutput(err);
+      return false;
+    }
     runtimeHeld_ = true;
   }
   PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-  if (device == paNoDevice) return false;
+  if (device == paNoDevice) {
+    // What PortAudio says when a stream is opened on a default device that
+    // is not there.
+    PortAudioRuntime::ReportNoOutput(paDeviceUnavailable);
+    return false;
+  }
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-  if (!info) return false;
+  if (!info) {
+    PortAudioRuntime::ReportNoOutput(paInvalidDevice);
+    return false;
+  }
   PaStreamParameters out{};
   out.device = device;
   out.channelCount = 1;
@@ -129,7 +141,10 @@ bool SoundPlayer::Open() {
     err = Pa_OpenStream(&stream, nullptr, &out, rate, paFramesPerBufferUnspecified, paNoFlag,
                         reinterpret_cast<PaStreamCallback*>(&SoundPlayer::Callback), this);
   }
-  if (err != paNoError) return false;
+  if (err != paNoError) {
+    PortAudioRuntime::ReportNoOutput(err);
+    return false;
+  }
   std::lock_guard<std::mutex> lock(voicesMutex_);
   stream_ = stream;
   streamRate_ = rate;
@@ -192,10 +207,14 @@ void SoundPlayer::Play(std::shared_ptr<const std::vector<float>> samples, int32_
     // open, so starting it again costs no device open.
     PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
     Pa_StopStream(static_cast<PaStream*>(stream_));
-    if (Pa_StartStream(static_cast<PaStream*>(stream_)) != paNoError) {
-      std::lock_guard<std::mutex> lock(voicesMutex_);
-      voices_.clear();
-      running_ = false;
+    const PaError err = Pa_StartStream(static_cast<PaStream*>(stream_));
+    if (err != paNoError) {
+      {
+        std::lock_guard<std::mutex> lock(voicesMutex_);
+        voices_.clear();
+        running_ = false;
+      }
+      PortAudioRuntime::ReportNoOutput(err);
     }
   }
 }

@@ -35,7 +35,8 @@ class Sound {
 
 // The player behind Sound::Play: one output stream of its own on the default
 // device, opened at the first play and kept; its callback mixes every sound
-// still playing. Without an output device, play does nothing.
+// still playing. Without an output device, play does nothing but say so once
+// on standard error (PortAudioRuntime::ReportNoOutput).
 class SoundPlayer {
  public:
   static constexpr double kStreamRate = 22050.0;

@@ -89,6 +89,14 @@ void AlsaCapture::UseNoDevice() {
               "}\n");
 }
 
+void AlsaCapture::UseMissingCard() {
+  WriteConfig(ConfigFolder() / "card7.conf",
+              "pcm.!default {\n"
+              "  type hw\n"
+              "  card 7\n"
+              "}\n");
+}
+
 bool AlsaCapture::PortAudioInitialised() { return Pa_GetHostApiCount() >= 0; }
 
 std::vector<fs::path> AlsaCapture::Files() {

@@ -32,6 +32,11 @@ class AlsaCapture {
   // sound hardware, whatever this machine has.
   static void UseNoDevice();
 
+  // Points ALSA_CONFIG_PATH at a configuration whose default device is
+  // sound card 7, which a machine without that many cards lacks: the default
+  // output is named and cannot be opened.
+  static void UseMissingCard();
+
   // True once PortAudio has been initialised in this process (and not yet
   // terminated): too late to choose the device.
   static bool PortAudioInitialised();

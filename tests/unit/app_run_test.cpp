@@ -25,6 +25,7 @@
 #include "platform/MenuBar.h"
 #include "support/AlsaCapture.h"
 #include "support/ProgramCopy.h"
+#include "support/ProgramRun.h"
 #include "support/QtMessages.h"
 #include "support/Wav.h"
 
@@ -32,31 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a run does once its event loop is running.
-std::function<void()> g_script;
-
-// Runs when each QApplication is made: queues the script for the first turn
-// of the event loop, after the application's Open event.
-void QueueScript() {
-  QTimer::singleShot(0, [] {
-    std::function<void()> script = std::move(g_script);
-    g_script = nullptr;
-    if (script) script();
-  });
-}
-
-int RunProgram(std::function<void()> script) {
-  static const bool hooked = [] {
-    qAddPreRoutine(QueueScript);
-    return true;
-  }();
-  (void)hooked;
-  g_script = std::move(script);
-  static char name[] = "mirovox";
-  char* argv[] = {name, nullptr};
-  int argc = 1;
-  return mirovox::_Main(argc, argv);
-}
+using mirovox::test::RunProgram;
 
 fs::path PrefsPath() { return platform::SpecialFolder::Preferences()->Path() / "Mirovox Prefs"; }
 
@@ -89,7 +66,7 @@ Shown ReadControls() {
 
 class AppRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { mirovox::test::AlsaCapture::UseNoDevice(); }
+  static void SetUpTestSuite() { mirovox::test::AlsaCapture::UseCaptureDevice(); }
   void SetUp() override {
     std::error_code ec;
     fs::remove(PrefsPath(), ec);

@@ -1,7 +1,8 @@
 // Real sound out: calls rendered by the audio engine go through the platform's
 // sound player and PortAudio into ALSA, whose default device here writes what
 // it is given to a file. The audio output stream is opened and closed on the
-// same device. Without a device, nothing plays and nothing is said.
+// same device. Without a device nothing plays, and one line on standard
+// error says so, however many sounds fail.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ using mirovox::AudioEngine;
 using mirovox::test::AlsaCapture;
 using mirovox::test::kRate;
 using namespace std::chrono_literals;
+
+// What a process without a sound device prints, once.
+const std::string kNoOutputLine = "Mirovox: no sound output: Device unavailable\n";
 
 struct Engine : AudioEngine {
   Engine() { SetStartValues(); }
@@ -178,7 +182,7 @@ TEST_F(SoundOut, SecondSoundIsMixedWithTheFirst) {
   EXPECT_LT(firstB, start + 220500 - 11025) << "B came after A";
 }
 
-TEST_F(SoundOut, WithoutADevicePlayDoesNothingAndSaysNothing) {
+TEST_F(SoundOut, WithoutADevicePlayDoesNothingAndSaysSoOnce) {
   AlsaCapture::UseNoDevice();
   mirovox::test::PlayCapture played;
   mirovox::test::StderrCapture err;
@@ -190,7 +194,7 @@ TEST_F(SoundOut, WithoutADevicePlayDoesNothingAndSaysNothing) {
   }
   EXPECT_EQ(played.Count(), 2u);  // both reached the player
   EXPECT_FALSE(platform::SoundPlayer::Instance().IsOpen());
-  EXPECT_EQ(err.Text(), "");
+  EXPECT_EQ(err.Text(), kNoOutputLine);
 }
 
 TEST_F(SoundOut, OutputStreamOpensStartsStopsAndCloses) {
@@ -256,7 +260,7 @@ TEST_F(SoundOut, WithoutADeviceTheOutputStreamFailsCleanly) {
   e.AddPortAudioTone(1000.0, 10.0, kRate);
   e.PlayMemoryBlock();
   EXPECT_EQ(played.Count(), 1u);
-  EXPECT_EQ(err.Text(), "");
+  EXPECT_EQ(err.Text(), kNoOutputLine) << "said when the stream failed to open, and not again at the play";
 }
 
 // Opening the stream probes every sound system of the machine, whose own
@@ -280,6 +284,7 @@ TEST_F(SoundOut, StandardErrorStaysOpenWhileTheStreamOpens) {
   const int before = written;
   e.OpenPortAudio();
   const int after = written;
+  const bool opened = !e.stream->UseSafeThreading;  // set only on a stream that opened
   e.ClosePortAudio();
   stop = true;
   writer.join();
@@ -287,9 +292,18 @@ TEST_F(SoundOut, StandardErrorStaysOpenWhileTheStreamOpens) {
 
   std::string expected;
   for (int i = 0; i < written; ++i) expected += "line " + std::to_string(i) + "\n";
-  EXPECT_TRUE(err.Text() == expected) << "lines written while the stream opened went missing, or the sound "
-                                         "systems printed something:\n"
-                                      << err.Text().substr(0, 2000);
+  std::string text = err.Text();
+  if (!opened) {
+    // A machine without a sound output says so, in one whole line among the
+    // others.
+    const std::size_t at = text.find("Mirovox: no sound output: ");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
+    ASSERT_TRUE(at == 0 || text[at - 1] == '\n');
+    text.erase(at, text.find('\n', at) + 1 - at);
+  }
+  EXPECT_TRUE(text == expected) << "lines written while the stream opened went missing, or the sound "
+                                   "systems printed something:\n"
+                                << text.substr(0, 2000);
 }
 
 TEST_F(SoundOut, ClosePortAudioWithoutAStreamReturns) {

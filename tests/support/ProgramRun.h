@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace mirovox::test {
+
+// Runs the program through its real main routine in this process. `script`
+// runs at the first turn of the event loop, after the application's Open
+// event, and must end the run (a quit, or closing the window). Returns the
+// main routine's exit status.
+int RunProgram(std::function<void()> script);
+
+}  // namespace mirovox::test
