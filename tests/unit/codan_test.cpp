@@ -171,7 +171,9 @@ TEST_F(CodanTest, HugeCentreFrequencyKeepsTheCallsLength) {
     SCOPED_TRACE(c.name);
     const auto x = Send({c.centre, 1234, 5678, 0});
     EXPECT_EQ(x.size(), kCallSamples);
-    if (c.silent) EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; }));
+    if (c.silent) {
+      EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == 0.0f; }));
+    }
   }
 }
 
