@@ -46,11 +46,6 @@ class App : public platform::Application, public AudioEngine {
 
   bool streamOpeningDue_ = false;
   std::future<void> streamOpening_;
-  // Why the settings file in the preferences folder, which was there at
-  // start, could not be read (its path and the system's reason); empty when
-  // it was read or was not there. While set, quitting leaves that file as it
-  // is rather than putting settings the user never saw in its place.
-  std::string prefsUnreadable_;
 };
 
 // The one application object, from its registration at start-up on.

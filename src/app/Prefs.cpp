@@ -18,6 +18,11 @@ constexpr const char* kPrefsName = "Mirovox Prefs";
 constexpr const char* kPrefsFileType = "myprefs";
 constexpr int kPrefixLongs = 100;
 constexpr double kDefaultCenterFreq = 1785.0;
+// The longest file this program writes is 1,204 bytes (the prefix, and three
+// strings of 255 bytes). No more than this is read of any file, so a huge or
+// sparse file costs no memory to speak of; what lies beyond reads as the end
+// of the file.
+constexpr std::size_t kReadLimit = 64 * 1024;
 
 // A string as it fits behind a one-byte length: at most 255 bytes, cut
 // before a UTF-8 character that would not fit whole.
@@ -29,6 +34,34 @@ std::string FitPString(const std::string& text) {
   // character has at most three continuation bytes.
   for (int i = 0; i < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++i) --n;
   return text.substr(0, n);
+}
+
+// The file a write to `path` lands on when links are followed: `path` itself
+// when it is no link, else the end of its chain of links, which need not
+// exist. A relative target counts from the folder that holds the link.
+// False, with the reason as an errno value, when a link cannot be read or the
+// chain is longer than the system itself would follow (a loop).
+bool FollowLinks(std::filesystem::path& path, int& error) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return true;
+    std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) {
+      error = ec.value();
+      return false;
+    }
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  error = ELOOP;
+  return false;
+}
+
+// One line on standard error: the settings did not reach `path`, and why.
+void ReportNotSaved(const std::filesystem::path& path, int error) {
+  const std::string report = "Mirovox: settings not saved to '" + path.string() +
+                             "': " + std::generic_category().message(error != 0 ? error : EIO);
+  platform::ReportError(report.c_str());
 }
 
 }  // namespace
@@ -44,29 +77,18 @@ void App::ReadPrefs() {
   codanCenterFreq = kDefaultCenterFreq;
   necodeCalling = 56;
 
-  prefsUnreadable_.clear();
   // The file in the program's own folder is read in place of the one in the
   // preferences folder, but only when it is there and opens as a file for
   // reading: a link to nothing, a folder or a file that cannot be read there
-  // is no settings file.
+  // is no settings file. A file in the preferences folder that cannot be
+  // read leaves the defaults in force (and WritePrefs leaves it alone).
   std::shared_ptr<platform::BinaryStream> s;
   auto local = platform::GetFolderItem(kPrefsName, 0);
-  if (local && local->Exists()) s = local->OpenAsBinaryFile(false);
+  if (local && local->Exists()) s = local->OpenAsBinaryFile(false, nullptr, kReadLimit);
   if (!s) {
     auto folder = platform::SpecialFolder::Preferences();
     auto file = folder ? folder->Child(kPrefsName) : nullptr;
-    if (file && file->Exists()) {
-      int error = 0;
-      s = file->OpenAsBinaryFile(false, &error);
-      // A link to nothing is no file: the defaults hold, and quitting writes
-      // the file as on a first start. Anything else that is there but cannot
-      // be read may hold the user's settings, which quitting must not
-      // replace with the defaults shown in their place.
-      if (!s && error != ENOENT) {
-        prefsUnreadable_ = "'" + file->Path().string() + "' could not be read at start (" +
-                           std::generic_category().message(error != 0 ? error : EIO) + ")";
-      }
-    }
+    if (file && file->Exists()) s = file->OpenAsBinaryFile(false, nullptr, kReadLimit);
   }
   if (s) {
     // A short or damaged file must not stop the start: each field is taken
@@ -105,21 +127,43 @@ void App::ReadPrefs() {
 }
 
 void App::WritePrefs() {
-  if (!prefsUnreadable_.empty()) {
-    const std::string report = "Mirovox: settings not saved: " + prefsUnreadable_ + "; it is left as it is";
+  auto folder = platform::SpecialFolder::Preferences();
+  auto file = folder ? folder->Child(kPrefsName) : nullptr;
+  if (!file) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder->Path(), ec);
+  if (ec) {
+    ReportNotSaved(file->Path(), ec.value());
+    return;
+  }
+  // Whatever stands at the settings file's name, followed through links,
+  // and cannot be opened for reading (no permission, a read error, a
+  // folder) may hold the user's settings, which must not be replaced by
+  // settings the user never saw as theirs. Only a file that is not there at
+  // all is written afresh.
+  int error = 0;
+  if (!file->OpenAsBinaryFile(false, &error, kReadLimit) && error != ENOENT && error != ENOTDIR) {
+    const std::string report = "Mirovox: settings not saved: '" + file->Path().string() +
+                               "' could not be read at start (" +
+                               std::generic_category().message(error != 0 ? error : EIO) + "); it is left as it is";
     platform::ReportError(report.c_str());
     return;
   }
-  auto folder = platform::SpecialFolder::Preferences();
-  if (!folder) return;
-  std::error_code ec;
-  std::filesystem::create_directories(folder->Path(), ec);
-  auto file = folder->Child(kPrefsName);
+  // A link at the name is written through: the settings go where the user's
+  // link points, and the link stays as it is.
+  std::filesystem::path target = file->Path();
+  if (!FollowLinks(target, error)) {
+    ReportNotSaved(target, error);
+    return;
+  }
   // The settings go to a new file beside the old one, which takes the old
   // one's place only once every byte is written; when anything fails on the
   // way, the old file stays as it was.
-  auto s = file ? file->CreateBinaryFileReplacing(kPrefsFileType) : nullptr;
-  if (!s) return;
+  auto s = platform::FolderItem(target).CreateBinaryFileReplacing(kPrefsFileType, &error);
+  if (!s) {
+    ReportNotSaved(target, error);
+    return;
+  }
 
   for (int i = 0; i < kPrefixLongs; ++i) {
     s->WriteLong(0);
@@ -140,7 +184,7 @@ void App::WritePrefs() {
   // Close puts the new file in place only when every write succeeded, and
   // otherwise removes it; the settings have nowhere else to go, so a failed
   // write leaves the previous file in force for the next start.
-  (void)s->Close();
+  if (!s->Close()) ReportNotSaved(target, s->Error());
 }
 
 }  // namespace mirovox

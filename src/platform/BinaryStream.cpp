@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
@@ -34,7 +36,8 @@ int CreateFile(const std::string& path, int extraFlags) {
 
 }  // namespace
 
-std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path, int* error) {
+std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path, int* error,
+                                                           std::size_t limit) {
   auto fail = [error](int reason) -> std::shared_ptr<BinaryStream> {
     if (error) *error = reason;
     return nullptr;
@@ -54,10 +57,13 @@ std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& pa
     return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
   std::shared_ptr<BinaryStream> s(new BinaryStream);
-  if (st.st_size > 0) s->content_.reserve(static_cast<std::size_t>(st.st_size));
+  // The size is only a hint (the file may grow or shrink while it is read),
+  // and never more than was asked for: a huge or sparse file costs no more
+  // memory than its first `limit` bytes.
+  if (st.st_size > 0) s->content_.reserve(static_cast<std::size_t>(std::min<uintmax_t>(st.st_size, limit)));
   char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+  while (s->content_.size() < limit) {
+    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - s->content_.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // A file that cannot be read to its end (an I/O error) is refused

@@ -16,12 +16,14 @@ class BinaryStream {
   BinaryStream(const BinaryStream&) = delete;
   BinaryStream& operator=(const BinaryStream&) = delete;
 
-  // Opens an existing regular file for reading and reads it whole; none when
-  // it cannot be opened, is not a regular file (a folder, a FIFO, a device)
-  // or cannot be read. Then `error`, when given, receives the reason as an
-  // errno value: EISDIR for a folder, EINVAL for anything else that is not
-  // a regular file.
-  static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path, int* error = nullptr);
+  // Opens an existing regular file for reading and reads it whole, or its
+  // first `limit` bytes when it is longer: the rest reads as past the end.
+  // None when it cannot be opened, is not a regular file (a folder, a FIFO,
+  // a device) or cannot be read. Then `error`, when given, receives the
+  // reason as an errno value: EISDIR for a folder, EINVAL for anything else
+  // that is not a regular file.
+  static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path, int* error = nullptr,
+                                                      std::size_t limit = SIZE_MAX);
   // Creates a new, empty file for writing in place of any file of that name,
   // without following a link at that name; none when it cannot be created,
   // with the reason in `error`, when given, as an errno value.
@@ -71,7 +73,7 @@ class BinaryStream {
   // Writing: bytes not yet written, starting at file offset bufferStart_.
   std::string pending_;
   uint64_t bufferStart_ = 0;
-  // Reading: the whole file.
+  // Reading: the whole file, or as much of it as was asked for.
   std::string content_;
   // Replacing: the final name, and the name written to until Close.
   std::string finalPath_;

@@ -31,12 +31,12 @@ std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFileReplacing(const std::s
   return BinaryStream::CreateReplacing(path_.string(), error);
 }
 
-std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite, int* error) const {
+std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite, int* error, std::size_t limit) const {
   if (readWrite) {
     if (error) *error = EINVAL;
     return nullptr;
   }
-  return BinaryStream::OpenForReading(path_.string(), error);
+  return BinaryStream::OpenForReading(path_.string(), error, limit);
 }
 
 std::shared_ptr<Sound> FolderItem::OpenAsSound() const { return Sound::FromFile(path_.string()); }

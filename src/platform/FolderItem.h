@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,8 +34,10 @@ class FolderItem {
   // The file opened for reading (the platform has no shared read-write mode
   // here, so `readWrite` must be false); none when it cannot be opened as a
   // regular file and read, with the reason in `error` as for
-  // BinaryStream::OpenForReading.
-  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false, int* error = nullptr) const;
+  // BinaryStream::OpenForReading. No more than the first `limit` bytes are
+  // read.
+  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false, int* error = nullptr,
+                                                 std::size_t limit = SIZE_MAX) const;
   // The file as a playable sound; none when it is not a 16-bit PCM WAV file.
   std::shared_ptr<Sound> OpenAsSound() const;
 
