@@ -36,8 +36,7 @@ int CreateFile(const std::string& path, int extraFlags) {
 
 }  // namespace
 
-std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path, int* error,
-                                                           std::size_t limit) {
+std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path, int* error, std::size_t limit) {
   auto fail = [error](int reason) -> std::shared_ptr<BinaryStream> {
     if (error) *error = reason;
     return nullptr;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/App.h"
+#include "support/AlsaCapture.h"
+#include "support/QtMessages.h"
 
 namespace mirovox::test {
 
@@ -36,6 +38,15 @@ int RunProgram(std::function<void()> script) {
   char* argv[] = {name, nullptr};
   int argc = 1;
   return mirovox::_Main(argc, argv);
+}
+
+int RunProgramCapturingStderr(std::function<void()> script, std::string& printed) {
+  StderrCapture capture;
+  QtMessageHandler previous = qInstallMessageHandler(DropQtMessages);
+  int status = RunProgram(std::move(script));
+  qInstallMessageHandler(previous);
+  printed = capture.Text();
+  return status;
 }
 
 }  // namespace mirovox::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace mirovox::test {
 
@@ -9,5 +10,9 @@ namespace mirovox::test {
 // event, and must end the run (a quit, or closing the window). Returns the
 // main routine's exit status.
 int RunProgram(std::function<void()> script);
+
+// As RunProgram; `printed` receives what the run wrote to standard error,
+// without Qt's notes about the headless platform.
+int RunProgramCapturingStderr(std::function<void()> script, std::string& printed);
 
 }  // namespace mirovox::test

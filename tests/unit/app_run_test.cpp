@@ -26,7 +26,6 @@
 #include "support/AlsaCapture.h"
 #include "support/ProgramCopy.h"
 #include "support/ProgramRun.h"
-#include "support/QtMessages.h"
 #include "support/Wav.h"
 
 namespace {
@@ -34,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using mirovox::test::RunProgram;
+using mirovox::test::RunProgramCapturingStderr;
 
 fs::path PrefsPath() { return platform::SpecialFolder::Preferences()->Path() / "Mirovox Prefs"; }
 
@@ -192,11 +192,11 @@ Entry EntryAt(const fs::path& path) {
 }
 
 // Something stands in the preferences folder under the settings file's name
-// but cannot be read at start: a file closed to everyone, a folder, a FIFO.
-// The window shows the defaults; quitting leaves it exactly as it was (never
-// replaced by settings the user did not see as theirs) and says why in one
-// line on standard error.
-TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
+// but cannot be read: a file closed to everyone, a folder, a FIFO. The window
+// shows the settings read at start (checked by `expectShown`); quitting
+// leaves that entry exactly as it was (never replaced by settings the user
+// did not see as theirs) and says why in one line on standard error.
+void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& expectShown) {
   enum class Kind { ClosedFile, Folder, Fifo };
   struct Case {
     Kind kind;
@@ -236,18 +236,16 @@ TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
         if (fd >= 0) ::close(fd);
         ASSERT_LT(fd, 0) << "a file with no rights at all is still readable here";
       }
-      mirovox::test::StderrCapture capture;
-      QtMessageHandler previous = qInstallMessageHandler(mirovox::test::DropQtMessages);
-      status = RunProgram([&shown] {
-        shown = ReadControls();
-        W()->FileQuit()->Action()->trigger();
-      });
-      qInstallMessageHandler(previous);
-      printed = capture.Text();
+      status = RunProgramCapturingStderr(
+          [&shown] {
+            shown = ReadControls();
+            W()->FileQuit()->Action()->trigger();
+          },
+          printed);
     }
 
     EXPECT_EQ(status, 0);
-    ExpectDefaultsShown(shown);
+    expectShown(shown);
     EXPECT_EQ(printed, "Mirovox: settings not saved: '" + PrefsPath().string() + "' could not be read at start (" +
                            c.reason + "); it is left as it is\n");
     EXPECT_TRUE(EntryAt(PrefsPath()) == before) << "it was replaced, or its contents or rights changed";
@@ -265,6 +263,114 @@ TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
     }
     fs::remove_all(PrefsPath(), ec);
   }
+}
+
+TEST_F(AppRunTest, SettingsThatCannotBeReadAreLeftAloneAtQuit) {
+  ExpectUnreadableSettingsLeftAlone(ExpectDefaultsShown);
+}
+
+// The same when a readable settings file beside the program is read at start
+// in place of the unreadable one: what stands in the preferences folder is
+// still left as it is. Runs in a copy of this program in a folder of its
+// own, where the parent has put that file.
+constexpr const char* kBesideVariable = "MIROVOX_APP_RUN_TEST_BESIDE";
+
+class AppRunBesideChild : public AppRunTest {};
+
+TEST_F(AppRunBesideChild, UnreadableSettingsAreLeftAloneWhenTheProgramFolderFileIsRead) {
+  if (mirovox::test::ProgramCopy::ChildFolder(kBesideVariable).empty()) {
+    GTEST_SKIP() << "runs only inside UnreadableSettingsAreLeftAloneWhenAFileBesideTheProgramIsRead";
+  }
+  ExpectUnreadableSettingsLeftAlone([](const Shown& shown) {
+    EXPECT_EQ(shown.toneText, "BESIDE THE PROGRAM");
+    EXPECT_EQ(shown.necodeCalling, "56");
+  });
+  mirovox::test::ProgramCopy::ChildPassed(kBesideVariable);
+}
+
+TEST_F(AppRunTest, UnreadableSettingsAreLeftAloneWhenAFileBesideTheProgramIsRead) {
+  mirovox::test::ProgramCopy copy(kBesideVariable);
+  ASSERT_FALSE(copy.Folder().empty());
+  // A settings file cut short after the tone string: the fields after it
+  // keep their defaults.
+  std::ofstream(copy.Folder() / "Mirovox Prefs", std::ios::binary)
+      << std::string(410, '\0') << '\x12' << "BESIDE THE PROGRAM";
+  EXPECT_TRUE(copy.Run("AppRunBesideChild.*"));
+}
+
+// Settings that cannot be saved at quit, because no folder can be made where
+// the preferences folder should be or the folder is closed to writing, leave
+// what was there as it was; one line says where they were not saved and why,
+// and the exit status stays 0.
+TEST_F(AppRunTest, SettingsThatCannotBeSavedAreReported) {
+  const fs::path folder = platform::SpecialFolder::Preferences()->Path();
+  const fs::path plainFile = folder.parent_path() / "a file";
+  std::ofstream(plainFile, std::ios::binary) << "not a folder";
+  std::ofstream(PrefsPath(), std::ios::binary) << "old settings";
+  struct Case {
+    const char* what;
+    fs::path configHome;
+    fs::perms folderRights;
+    const char* reason;
+  } cases[] = {
+      {"XDG_CONFIG_HOME is a file", plainFile, fs::perms::owner_all, "Not a directory"},
+      {"the preferences folder is read-only", folder, fs::perms::owner_read | fs::perms::owner_exec,
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+    fs::permissions(folder, c.folderRights);
+    const Entry before = EntryAt(c.configHome / "Mirovox Prefs");
+    std::string printed;
+    int status = -1;
+    {
+      WithoutReadOverride lowered;
+      status = RunProgramCapturingStderr(
+          [] {
+            W()->TonesTextField()->SetText("CHANGED");
+            W()->FileQuit()->Action()->trigger();
+          },
+          printed);
+    }
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    fs::permissions(folder, fs::perms::owner_all);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed,
+              "Mirovox: settings not saved to '" + (c.configHome / "Mirovox Prefs").string() + "': " + c.reason + "\n");
+    EXPECT_TRUE(EntryAt(c.configHome / "Mirovox Prefs") == before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "nothing is written beside the old file";
+  }
+  EXPECT_EQ(mirovox::test::ReadBytes(plainFile), "not a folder");
+  EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), "old settings");
+  fs::remove(plainFile);
+}
+
+// A settings file far larger than any this program writes, here a sparse
+// file of 1 TB, costs no more than its first bytes: the program starts on the
+// settings they hold, and quitting writes the settings as for any damaged
+// file.
+TEST_F(AppRunTest, HugeSettingsFileIsReadAsItsFirstBytes) {
+  int status = RunProgram([] {
+    W()->TonesTextField()->SetText("12AB");
+    W()->FileQuit()->Action()->trigger();
+  });
+  ASSERT_EQ(status, 0);
+  const std::string settings = mirovox::test::ReadBytes(PrefsPath());
+  ASSERT_EQ(::truncate(PrefsPath().c_str(), off_t{1} << 40), 0);
+
+  Shown shown;
+  status = RunProgram([&shown] {
+    shown = ReadControls();
+    W()->FileQuit()->Action()->trigger();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shown.toneText, "12AB");
+  ASSERT_EQ(fs::file_size(PrefsPath()), settings.size());
+  EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), settings);
 }
 
 // A link to nothing named like the settings file beside the executable is

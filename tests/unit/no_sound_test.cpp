@@ -4,7 +4,6 @@
 // error says once, with PortAudio's reason, that none of it can be heard.
 #include <gtest/gtest.h>
 
-#include <QtGlobal>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +16,6 @@
 #include "support/AlsaCapture.h"
 #include "support/PlayCapture.h"
 #include "support/ProgramRun.h"
-#include "support/QtMessages.h"
 #include "support/Wav.h"
 
 namespace {
@@ -35,29 +33,24 @@ TEST(NoSoundOutput, OneLineSaysSoAndCallsAreStillWritten) {
   mirovox::test::WavFile necodeFile;
   std::size_t necodePlayed = 0;
   std::string printed;
-  int status = -1;
-  {
-    mirovox::test::StderrCapture capture;
-    QtMessageHandler previous = qInstallMessageHandler(mirovox::test::DropQtMessages);
-    status = mirovox::test::RunProgram([&] {
-      // Keys pressed while the output stream may still be opening, and after.
-      W()->BevelButton1(1)->click();
-      W()->BevelButton1(5)->click();
-      mirovox::App().WaitForOutputStream();
-      W()->BevelButton1(9)->click();
-      W()->BevelButton1(0)->click();
-      W()->TextFieldNecode()->SetText("1234");
-      W()->TextFieldNecodeCallingID()->SetText("56");
-      W()->PushButton2()->click();
-      necodeFile = mirovox::test::ReadWav(platform::SpecialFolder::Temporary()->Path() / "temp.wav");
-      necodePlayed = played.Count() == 5 ? played.Sounds().back().size() : 0;
-      W()->PushButton1()->click();
-      mirovox::signalling::CodanThread::WaitForAll();
-      W()->FileQuit()->Action()->trigger();
-    });
-    qInstallMessageHandler(previous);
-    printed = capture.Text();
-  }
+  const int status = mirovox::test::RunProgramCapturingStderr(
+      [&] {
+        // Keys pressed while the output stream may still be opening, and after.
+        W()->BevelButton1(1)->click();
+        W()->BevelButton1(5)->click();
+        mirovox::App().WaitForOutputStream();
+        W()->BevelButton1(9)->click();
+        W()->BevelButton1(0)->click();
+        W()->TextFieldNecode()->SetText("1234");
+        W()->TextFieldNecodeCallingID()->SetText("56");
+        W()->PushButton2()->click();
+        necodeFile = mirovox::test::ReadWav(platform::SpecialFolder::Temporary()->Path() / "temp.wav");
+        necodePlayed = played.Count() == 5 ? played.Sounds().back().size() : 0;
+        W()->PushButton1()->click();
+        mirovox::signalling::CodanThread::WaitForAll();
+        W()->FileQuit()->Action()->trigger();
+      },
+      printed);
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(played.Count(), 6u) << "four keys, a NECODE call and a CODAN call reached the player";

@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "platform/FolderItem.h"
+#include "support/AlsaCapture.h"
 #include "support/ProgramCopy.h"
 #include "support/Wav.h"
 
@@ -309,15 +310,19 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 300;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string printed;
   {
+    mirovox::test::StderrCapture capture;
     AppObject app;
     app.ReadPrefs();
     app.toneText = "NEW";
     app.WritePrefs();
+    printed = capture.Text();
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previousHandler);
 
+  EXPECT_EQ(printed, "Mirovox: settings not saved to '" + PrefsPath().string() + "': File too large\n");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), oldBytes);
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsFolder())) ++entries;
@@ -330,9 +335,99 @@ TEST_F(PrefsTest, PreferencesFolderThatIsAFileIsLeftAlone) {
   AppObject app;
   app.ReadPrefs();
   ExpectDefaults(app);
-  app.WritePrefs();  // nowhere to write: nothing happens
+  mirovox::test::StderrCapture capture;
+  app.WritePrefs();  // nowhere to write: nothing is written, and one line says so
+  EXPECT_EQ(capture.Text(), "Mirovox: settings not saved to '" + PrefsPath().string() + "': Not a directory\n");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsFolder()), "not a folder");
   fs::remove(PrefsFolder());
+}
+
+// The settings file in the preferences folder is a link, as a user leaves it
+// who keeps the settings in a folder of their own: the settings are read and
+// written through it, at the end of its chain of links, and every link stays
+// as it was. A link whose target's folder is not there (a volume not
+// mounted) or that never ends is left alone, with one line saying so.
+TEST_F(PrefsTest, SettingsFileThatIsALinkIsWrittenThrough) {
+  const fs::path root = PrefsFolder().parent_path();
+  const fs::path mine = root / "mine";
+  const fs::path unmounted = root / "unmounted";
+  Fields kept;
+  kept.modeTab = 2;
+  kept.toneText = "KEPT";
+  struct Link {
+    fs::path at, to;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    fs::path target;      // the file the settings are written to
+    bool targetThere;     // it holds `kept` at start
+    std::string printed;  // empty when the settings are saved
+  } cases[] = {
+      {"a link into another folder", {{PrefsPath(), mine / "Mirovox Prefs"}}, mine / "Mirovox Prefs", true, ""},
+      {"relative links, one through another",
+       {{PrefsPath(), "../mine/second link"}, {mine / "second link", "settings"}},
+       mine / "settings",
+       true,
+       ""},
+      {"a link to nothing in a folder that is there",
+       {{PrefsPath(), mine / "Mirovox Prefs"}},
+       mine / "Mirovox Prefs",
+       false,
+       ""},
+      {"a link into a folder that is not there",
+       {{PrefsPath(), unmounted / "Mirovox Prefs"}},
+       unmounted / "Mirovox Prefs",
+       false,
+       "Mirovox: settings not saved to '" + (unmounted / "Mirovox Prefs").string() + "': No such file or directory\n"},
+      {"a loop of links",
+       {{PrefsPath(), "other"}, {PrefsFolder() / "other", "Mirovox Prefs"}},
+       "",
+       false,
+       "Mirovox: settings not saved: '" + PrefsPath().string() +
+           "' could not be read at start (Too many levels of symbolic links); it is left as it is\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    for (const fs::path& folder : {PrefsFolder(), mine, unmounted}) fs::remove_all(folder, ec);
+    fs::create_directories(PrefsFolder());
+    fs::create_directories(mine);
+    for (const Link& link : c.links) fs::create_symlink(link.to, link.at);
+    if (c.targetThere) WriteFile(c.target, PrefsBytes(kept));
+
+    std::string printed;
+    {
+      AppObject app;
+      app.ReadPrefs();
+      ExpectSettings(app, c.targetThere ? kept : Fields{});
+      app.toneText = "CHANGED";
+      mirovox::test::StderrCapture capture;
+      app.WritePrefs();
+      printed = capture.Text();
+    }
+
+    EXPECT_EQ(printed, c.printed);
+    for (const Link& link : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link.at))) << link.at;
+      EXPECT_EQ(fs::read_symlink(link.at, ec), link.to);
+    }
+    if (c.printed.empty()) {
+      Fields changed = c.targetThere ? kept : Fields{};
+      changed.toneText = "CHANGED";
+      EXPECT_EQ(mirovox::test::ReadBytes(c.target), PrefsBytes(changed));
+    }
+    EXPECT_FALSE(fs::exists(unmounted));
+    // Nothing else is left in either folder: no work file, no plain file in
+    // place of a link.
+    std::size_t entries = 0;
+    for (const fs::path& folder : {PrefsFolder(), mine}) {
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+    }
+    EXPECT_EQ(entries, c.links.size() + (c.printed.empty() || c.targetThere ? 1u : 0u));
+  }
+  std::error_code ec;
+  fs::remove_all(mine, ec);
 }
 
 // The file in the program's own folder is read before the one in the
