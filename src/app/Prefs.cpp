@@ -138,9 +138,10 @@ void App::WritePrefs() {
   }
   // Whatever stands at the settings file's name, followed through links,
   // and cannot be opened for reading (no permission, a read error, a
-  // folder) may hold the user's settings, which must not be replaced by
-  // settings the user never saw as theirs. Only a file that is not there at
-  // all is written afresh.
+  // folder, a loop of links) may hold the user's settings, which must not be
+  // replaced by settings the user never saw as theirs. A file that opens is
+  // replaced; one that is not there (a link to nothing, or through something
+  // that is no folder) is made.
   int error = 0;
   if (!file->OpenAsBinaryFile(false, &error, kReadLimit) && error != ENOENT && error != ENOTDIR) {
     const std::string report = "Mirovox: settings not saved: '" + file->Path().string() +
