@@ -129,7 +129,10 @@ void App::ReadPrefs() {
 void App::WritePrefs() {
   auto folder = platform::SpecialFolder::Preferences();
   auto file = folder ? folder->Child(kPrefsName) : nullptr;
-  if (!file) return;
+  if (!file) {
+    platform::ReportError("Mirovox: settings not saved: there is no preferences folder (HOME is not set)");
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder->Path(), ec);
   if (ec) {

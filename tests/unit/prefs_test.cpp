@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -340,6 +341,28 @@ TEST_F(PrefsTest, PreferencesFolderThatIsAFileIsLeftAlone) {
   EXPECT_EQ(capture.Text(), "Mirovox: settings not saved to '" + PrefsPath().string() + "': Not a directory\n");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsFolder()), "not a folder");
   fs::remove(PrefsFolder());
+}
+
+// Without a home folder there is no preferences folder: nothing is written,
+// and one line says so.
+TEST_F(PrefsTest, NoPreferencesFolderIsReported) {
+  const std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  std::string printed;
+  {
+    mirovox::test::StderrCapture capture;
+    AppObject app;
+    app.ReadPrefs();
+    ExpectDefaults(app);
+    app.WritePrefs();
+    printed = capture.Text();
+  }
+  ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(printed, "Mirovox: settings not saved: there is no preferences folder (HOME is not set)\n");
+  EXPECT_FALSE(fs::exists(PrefsPath()));
 }
 
 // The settings file in the preferences folder is a link, as a user leaves it
