@@ -17,6 +17,7 @@
 #include "platform/Yield.h"
 #include "signalling/CodanEncoder.h"
 #include "signalling/CodanThread.h"
+#include "signalling/ToneEncoder.h"
 #include "signalling/ToneTables.h"
 
 namespace mirovox {
@@ -168,6 +169,10 @@ void Window1::BevelButton1_Action(platform::BevelButton* sender) {
     SendIcaoCallOnceComplete(this, label);
     return;
   }
+  // Only a file this run wrote whole for the system now chosen is played: one
+  // left by another system or an earlier run, or cut short, would page the
+  // wrong station. The rendering has already said why a file is missing.
+  if (!Tones().KeyToneFileIsCurrent(index)) return;
   auto folder = platform::SpecialFolder::Temporary();
   auto file = folder ? folder->Child("Tone_" + std::to_string(index) + ".wav") : nullptr;
   if (!file) return;

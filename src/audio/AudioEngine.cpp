@@ -1,10 +1,16 @@
 #include "audio/AudioEngine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <limits>
+#include <string>
+#include <system_error>
 
+#include "platform/Application.h"
 #include "platform/PortAudioRuntime.h"
 #include "platform/Sound.h"
 #include "platform/Yield.h"
@@ -231,13 +237,21 @@ void AudioEngine::WriteWaveHeader(platform::BinaryStream* stream, double rate, i
   WriteLong(stream, dataSize);
 }
 
-bool AudioEngine::WriteWaveFile(const platform::FolderItem* file, const platform::MemoryBlock& block, double rate) {
-  b = file ? file->CreateBinaryFile("WAVE") : nullptr;
-  if (!b) return false;
-  const int32_t count = static_cast<int32_t>(block.Size() / 2);
-  WriteWaveHeader(b.get(), rate, 16, 1, count);
-  b->Write(block.Data(), block.Size());
-  return b->Close();
+bool AudioEngine::WriteWaveFile(const platform::FolderItem* file, const platform::MemoryBlock& block, double rate,
+                                int* error) {
+  int reason = EINVAL;
+  b = file ? file->CreateBinaryFile("WAVE", &reason) : nullptr;
+  if (b) {
+    const int32_t count = static_cast<int32_t>(block.Size() / 2);
+    WriteWaveHeader(b.get(), rate, 16, 1, count);
+    b->Write(block.Data(), block.Size());
+    if (b->Close()) return true;
+    // A file cut short (a full disk) would claim more samples than it holds.
+    reason = b->Error();
+    ::unlink(file->Path().c_str());
+  }
+  if (error) *error = reason;
+  return false;
 }
 
 void AudioEngine::WriteTone(double frequency, double duration, double rate) {
@@ -253,26 +267,35 @@ void AudioEngine::WriteTone(double frequency, double duration, double rate) {
 }
 
 void AudioEngine::PlayMemoryBlock() {
-  auto folder = platform::SpecialFolder::Temporary();
+  int error = 0;
+  auto folder = platform::SpecialFolder::Temporary(&error);
   auto child = folder ? folder->Child("temp.wav") : nullptr;
   if (child) {
     // Cut to the call's samples; setting the size back at the reset moves
     // no memory.
     m->SetSize(static_cast<std::size_t>(memBlockIndex) * 2);
-    if (WriteWaveFile(child.get(), *m, rate)) {
+    if (WriteWaveFile(child.get(), *m, rate, &error)) {
       if (auto sound = child->OpenAsSound()) sound->Play();
     }
+  }
+  if (error != 0) {
+    const std::string where = child ? child->Path().string() : platform::SpecialFolder::TemporaryPath().string();
+    const std::string report =
+        "Mirovox: call not written to '" + where + "': " + std::generic_category().message(error);
+    platform::ReportError(report.c_str());
   }
   // Played or not, the call is over: nothing of it may reach the next one.
   ResetBuffer();
 }
 
-void AudioEngine::PlayMemoryBlockToWave(const platform::FolderItem* file) {
+bool AudioEngine::PlayMemoryBlockToWave(const platform::FolderItem* file, int* error) {
+  bool written = false;
   if (file) {
     m->SetSize(static_cast<std::size_t>(memBlockIndex) * 2);
-    WriteWaveFile(file, *m, rate);
+    written = WriteWaveFile(file, *m, rate, error);
   }
   ResetBuffer();
+  return written;
 }
 
 void AudioEngine::OpenPortAudio() {

@@ -49,17 +49,22 @@ class AudioEngine {
   void WriteLong(platform::BinaryStream* stream, int32_t v);
   void WriteByte(platform::BinaryStream* stream, int32_t v);
   // Creates the file and writes the block as 16-bit mono samples; true when
-  // the file was created and every byte written.
-  bool WriteWaveFile(const platform::FolderItem* file, const platform::MemoryBlock& block, double rate);
+  // the file was created and every byte written. A file written only in part
+  // is removed. When it fails, `error`, when given, receives why as an errno
+  // value.
+  bool WriteWaveFile(const platform::FolderItem* file, const platform::MemoryBlock& block, double rate,
+                     int* error = nullptr);
   void WriteTone(double frequency, double duration, double rate);
 
   // Writes the buffer as "temp.wav" in the temporary folder, plays it without
   // waiting and resets the buffer. A call that cannot be written or opened is
-  // not played, and is dropped all the same.
+  // not played, and is dropped all the same; one that cannot be written is
+  // named on standard error with the reason.
   void PlayMemoryBlock();
   // Writes the buffer to the file and resets it; with no file nothing is
-  // written, and the buffer is reset all the same.
-  void PlayMemoryBlockToWave(const platform::FolderItem* file);
+  // written, and the buffer is reset all the same. True when the file was
+  // written whole; otherwise as WriteWaveFile.
+  bool PlayMemoryBlockToWave(const platform::FolderItem* file, int* error = nullptr);
 
   // The audio output stream.
   void OpenPortAudio();

@@ -53,24 +53,36 @@ namespace SpecialFolder {
 
 namespace {
 
-// True when `dir` is a real folder (not a link) of this user that no one
-// else may enter. A folder of ours with wider rights is narrowed.
-bool IsPrivateFolder(const fs::path& dir) {
+// 0 when `dir` is a real folder (not a link) of this user that no one else
+// may enter, else why not as an errno value. A folder of ours with wider
+// rights is narrowed.
+int PrivateFolderProblem(const fs::path& dir) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
-  return true;
+  if (::lstat(dir.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid()) return EPERM;
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return errno;
+  return 0;
 }
 
 }  // namespace
 
-std::shared_ptr<FolderItem> Temporary() {
+fs::path TemporaryPath() {
   const char* tmp = std::getenv("TMPDIR");
   fs::path base = (tmp && *tmp) ? fs::path(tmp) : fs::path("/tmp");
-  fs::path dir = base / ("mirovox-" + std::to_string(::geteuid()));
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
-  if (!IsPrivateFolder(dir)) return nullptr;
+  return base / ("mirovox-" + std::to_string(::geteuid()));
+}
+
+std::shared_ptr<FolderItem> Temporary(int* error) {
+  const fs::path dir = TemporaryPath();
+  int problem = 0;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) problem = errno;
+  else problem = PrivateFolderProblem(dir);
+  if (problem != 0) {
+    if (error) *error = problem;
+    return nullptr;
+  }
   return std::make_shared<FolderItem>(dir);
 }
 

@@ -50,10 +50,15 @@ class FolderItem {
 std::shared_ptr<FolderItem> GetFolderItem(const std::string& path, int pathMode = 0);
 
 namespace SpecialFolder {
+// Where the program's temporary folder is, whether or not it can be made.
+std::filesystem::path TemporaryPath();
 // The program's temporary folder: a folder of this user alone under the
 // system's temporary folder, created with owner-only rights. None when it
-// cannot be made safe (it is a link, or belongs to someone else).
-std::shared_ptr<FolderItem> Temporary();
+// cannot be made, or not made safe (it is a link, or belongs to someone
+// else), with the reason in `error`, when given, as an errno value: ELOOP for
+// a link, ENOTDIR for anything else that is not a folder, EPERM for a folder
+// of someone else.
+std::shared_ptr<FolderItem> Temporary(int* error = nullptr);
 // The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config.
 std::shared_ptr<FolderItem> Preferences();
 // The folder of the running program.

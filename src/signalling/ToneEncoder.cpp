@@ -1,8 +1,10 @@
 #include "signalling/ToneEncoder.h"
 
 #include <string>
+#include <system_error>
 
 #include "audio/AudioEngine.h"
+#include "platform/Application.h"
 #include "platform/FolderItem.h"
 #include "platform/Yield.h"
 #include "signalling/ToneTables.h"
@@ -52,7 +54,7 @@ int32_t ToneEncoder::ToneSystem() const { return toneSystemIndex_ ? toneSystemIn
 
 void ToneEncoder::PlayTone(int32_t index) { SendKey(index, true); }
 
-void ToneEncoder::SendKey(int32_t index, bool repeatRule) {
+int32_t ToneEncoder::SendKey(int32_t index, bool repeatRule) {
   // A key equal to the previous one goes out as the repeat tone, so that a
   // receiver can tell two equal keys from one long one.
   if (repeatRule && index == lastIndex_) index = kRepeatKey;
@@ -61,7 +63,7 @@ void ToneEncoder::SendKey(int32_t index, bool repeatRule) {
   const int32_t system = ToneSystem();
   if (system == kDtmfSystem) {
     PlayDTMFTone(index);
-    return;
+    return system;
   }
   const SequentialToneSystem* row = SequentialSystemAt(system);
   const double length = row ? row->toneLengthMs : kDefaultToneLengthMs;
@@ -70,6 +72,7 @@ void ToneEncoder::SendKey(int32_t index, bool repeatRule) {
   const double frequency = isKey ? static_cast<double>(row->frequencies[static_cast<std::size_t>(index)]) : 0.0;
   engine_.AddPortAudioTone(frequency, length, engine_.rate);
   engine_.AddPortAudioTone(0.0, kKeyGapMs, engine_.rate);
+  return system;
 }
 
 void ToneEncoder::PlayDTMFTone(int32_t index) {
@@ -115,15 +118,41 @@ ToneEncoder::ToneStringResult ToneEncoder::PlayToneString(const std::string& s) 
 
 void ToneEncoder::GenerateToneWaveFiles() {
   BufferHold hold(engine_.Guard());
-  auto folder = platform::SpecialFolder::Temporary();
-  if (!folder) return;  // no private place for them: the files stay as they were
-  for (int32_t i = 0; i < kKeyCount; ++i) {
-    engine_.ClearMemoryBlock();
-    SendKey(i, false);
-    auto file = folder->Child("Tone_" + std::to_string(i) + ".wav");
-    engine_.PlayMemoryBlockToWave(file.get());
-    platform::Yield();
+  // Until its file is written whole again, a key plays nothing: what lies in
+  // the folder now may be of another system, or cut short.
+  keyFileSystem_.fill(std::nullopt);
+  int failed = 0;
+  int reason = 0;
+  auto folder = platform::SpecialFolder::Temporary(&reason);
+  if (!folder) {
+    failed = kKeyCount;
+  } else {
+    for (int32_t i = 0; i < kKeyCount; ++i) {
+      engine_.ClearMemoryBlock();
+      const int32_t system = SendKey(i, false);
+      auto file = folder->Child("Tone_" + std::to_string(i) + ".wav");
+      int error = 0;
+      if (engine_.PlayMemoryBlockToWave(file.get(), &error)) {
+        keyFileSystem_[static_cast<std::size_t>(i)] = system;
+      } else if (failed++ == 0) {
+        reason = error;
+      }
+      platform::Yield();
+    }
   }
+  if (failed == 0) return;
+  // One line for the rendering, however many files failed.
+  std::string report = "Mirovox: ";
+  if (failed < kKeyCount) report += std::to_string(failed) + " of the " + std::to_string(kKeyCount) + " ";
+  report += "key-tone files not written to '" + platform::SpecialFolder::TemporaryPath().string() +
+            "': " + std::generic_category().message(reason);
+  platform::ReportError(report.c_str());
+}
+
+bool ToneEncoder::KeyToneFileIsCurrent(int32_t index) const {
+  if (index < 0 || index >= kKeyCount) return false;
+  const std::optional<int32_t>& written = keyFileSystem_[static_cast<std::size_t>(index)];
+  return written && *written == ToneSystem();
 }
 
 }  // namespace mirovox::signalling

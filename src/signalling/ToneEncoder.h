@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mirovox {
@@ -49,18 +51,28 @@ class ToneEncoder {
   // Writes "Tone_0.wav" to "Tone_15.wav" into the temporary folder, each one
   // key of the selected system with its gap. Keys are rendered as they are,
   // never as the repeat tone. Holds the sample buffer for all sixteen files.
+  // Files that cannot be written whole are said in one line on standard
+  // error.
   void GenerateToneWaveFiles();
+  // True when the last rendering wrote the key-tone file of `index` whole, in
+  // the tone system selected now. Any other file in the folder may be of
+  // another system, or from an earlier run, and must not be played.
+  bool KeyToneFileIsCurrent(int32_t index) const;
 
   // The key the repeat rule last recorded; -1 before the first key.
   int32_t lastIndex() const { return lastIndex_; }
 
  private:
-  void SendKey(int32_t index, bool repeatRule);
+  // Appends the key; returns the tone system it was sent in.
+  int32_t SendKey(int32_t index, bool repeatRule);
   int32_t ToneSystem() const;
 
   AudioEngine& engine_;
   std::function<int32_t()> toneSystemIndex_;
   int32_t lastIndex_ = -1;
+  // By key: the tone system its key-tone file was last written whole in;
+  // none until then, and after a rendering that failed for that key.
+  std::array<std::optional<int32_t>, 16> keyFileSystem_{};
 };
 
 }  // namespace mirovox::signalling

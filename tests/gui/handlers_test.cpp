@@ -27,6 +27,7 @@
 #include "signalling/CodanEncoder.h"
 #include "signalling/CodanThread.h"
 #include "support/AlsaCapture.h"
+#include "support/Capabilities.h"
 #include "support/FskDecode.h"
 #include "support/Scratch.h"
 #include "support/Wav.h"
@@ -497,6 +498,40 @@ class HandlersTest : public QObject {
     W()->PopupMenuToneMode()->SetListIndex(1);  // renders the files again
     W()->PopupMenuToneMode()->SetListIndex(0);
     QVERIFY(fs::exists(KeyFile(7)));
+  }
+
+  // A key plays only the key-tone file written whole, in this run, for the
+  // system now chosen. When the folder can no longer be written, the files of
+  // the system chosen before stay there, readable; a key must then play
+  // nothing rather than page with the other system's tone.
+  void keyNeverPlaysAToneFileOfAnotherSystem() {
+    W()->PopupMenuToneMode()->SetListIndex(11);  // ZVEI1: key 5 is 1530 Hz for 70 ms
+    const fs::path folder = KeyFile(5).parent_path();
+    const std::string planted = mirovox::test::ReadBytes(KeyFile(5));
+    const std::size_t before = PlayedCount();
+    std::string printed;
+    {
+      mirovox::test::StderrCapture capture;
+      mirovox::test::WithoutReadOverride lowered;
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      W()->PopupMenuToneMode()->SetListIndex(0);  // DTMF, whose files cannot be written
+      PressKey(5);
+      QTest::qWait(50);
+      fs::permissions(folder, fs::perms::owner_all);
+      printed = capture.Text();
+    }
+    QCOMPARE(mirovox::test::ReadBytes(KeyFile(5)), planted);  // the folder could not be written
+    QCOMPARE(printed, "Mirovox: key-tone files not written to '" + folder.string() + "': Permission denied\n");
+    QCOMPARE(PlayedCount(), before);
+
+    // Once the files can be written again, the key plays DTMF.
+    W()->PopupMenuToneMode()->SetListIndex(1);
+    W()->PopupMenuToneMode()->SetListIndex(0);
+    PressKey(5);
+    QVERIFY(WaitForPlayed(before + 1));
+    QTest::qWait(50);
+    QCOMPARE(PlayedCount(), before + 1);
+    QVERIFY(HasPair(Played(before), 10, 90, 770, 1336));
   }
 
   void necodeSend_data() {

@@ -4,9 +4,7 @@
 // this process, or in a copy of it where the program's own folder matters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -24,6 +22,7 @@
 #include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
 #include "support/AlsaCapture.h"
+#include "support/Capabilities.h"
 #include "support/ProgramCopy.h"
 #include "support/ProgramRun.h"
 #include "support/Wav.h"
@@ -128,33 +127,7 @@ TEST_F(AppRunTest, SettingsComeBackAfterQuitAndAfterClosingTheWindow) {
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), afterFirst);
 }
 
-// While one lives, the calling thread goes without the rights that let root
-// read and search any file, so a file closed to its owner is closed to this
-// thread too. Capabilities belong to a thread, and the program reads and
-// writes its settings on the thread that runs its main routine: this one.
-// They stay permitted, so they are raised again at the end.
-class WithoutReadOverride {
- public:
-  WithoutReadOverride() {
-    if (::geteuid() != 0) return;
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-      lowered[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-    }
-    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~WithoutReadOverride() {
-    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  WithoutReadOverride(const WithoutReadOverride&) = delete;
-  WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool lowered_ = false;
-};
+using mirovox::test::WithoutReadOverride;
 
 void ExpectDefaultsShown(const Shown& s) {
   EXPECT_EQ(s.page, 0);

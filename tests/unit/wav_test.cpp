@@ -18,7 +18,9 @@
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
+#include "signalling/ToneEncoder.h"
 #include "support/AlsaCapture.h"
+#include "support/FileSizeLimit.h"
 #include "support/PlayCapture.h"
 #include "support/Scratch.h"
 #include "support/Wav.h"
@@ -277,6 +279,99 @@ TEST_F(Playback, LinkAtTempWavIsReplacedNotFollowed) {
   EXPECT_FALSE(fs::is_symlink(temp));
   EXPECT_EQ(ReadBytes(elsewhere), elsewhereBefore) << "the link was followed";
   EXPECT_TRUE(e.IsReset());
+}
+
+// A WAV file that cannot be written whole is not left behind to claim more
+// samples than it holds: a call is then not played, and a key-tone file's
+// key plays nothing. One line on standard error names the file, or the
+// folder, and the reason: one line also for all sixteen key-tone files.
+TEST_F(Playback, WavFileNotWrittenWholeIsRemovedAndSaid) {
+  enum class Fault { None, FileTooLarge, NoFolder, TwoKeyFilesAreFolders };
+  struct Case {
+    const char* name;
+    bool keyTones;     // the sixteen key-tone files of DTMF, else a call
+    Fault fault;
+    std::string said;  // "@" stands for the temporary folder
+  } cases[] = {
+      {"call", false, Fault::None, ""},
+      {"call on a full disk", false, Fault::FileTooLarge, "Mirovox: call not written to '@/temp.wav': File too large\n"},
+      {"call without its folder", false, Fault::NoFolder, "Mirovox: call not written to '@': Not a directory\n"},
+      {"key tones", true, Fault::None, ""},
+      {"key tones on a full disk", true, Fault::FileTooLarge,
+       "Mirovox: key-tone files not written to '@': File too large\n"},
+      {"key tones without their folder", true, Fault::NoFolder,
+       "Mirovox: key-tone files not written to '@': Not a directory\n"},
+      {"two key-tone files that are folders", true, Fault::TwoKeyFilesAreFolders,
+       "Mirovox: 2 of the 16 key-tone files not written to '@': Is a directory\n"},
+  };
+  const fs::path base = NewFolder("whole-or-nothing");
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmpDir scope(base / std::to_string(i++));
+    const fs::path folder = TempFolderPath();
+    if (c.fault == Fault::NoFolder) std::ofstream(folder) << "not a folder";
+    if (c.fault == Fault::TwoKeyFilesAreFolders) {
+      for (const char* name : {"Tone_3.wav", "Tone_7.wav"}) fs::create_directories(folder / name / "inside");
+    }
+
+    PlayCapture played;
+    Engine e;
+    int32_t system = 0;  // DTMF: each key-tone file is 4,630 bytes
+    mirovox::signalling::ToneEncoder encoder(e, [&system] { return system; });
+    std::string printed;
+    {
+      mirovox::test::StderrCapture capture;
+      std::optional<mirovox::test::FileSizeLimit> full;
+      if (c.fault == Fault::FileTooLarge) full.emplace(4096);
+      if (c.keyTones) {
+        encoder.GenerateToneWaveFiles();
+      } else {
+        e.AddPortAudioTone(1000.0, 1000.0, e.rate);  // 44,144 bytes
+        e.PlayMemoryBlock();
+      }
+      printed = capture.Text();
+    }
+    std::string said = c.said;
+    if (const auto at = said.find('@'); at != std::string::npos) said.replace(at, 1, folder.string());
+    EXPECT_EQ(printed, said);
+    EXPECT_TRUE(e.IsReset());
+
+    // Whatever WAV file is left holds as many bytes as its header says.
+    int whole = 0;
+    if (fs::is_directory(folder)) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string bytes = ReadBytes(entry.path());
+        SCOPED_TRACE(entry.path().filename().string() + " of " + std::to_string(bytes.size()) + " bytes");
+        ASSERT_GE(bytes.size(), 44u);
+        const auto le32 = [&bytes](std::size_t at) {
+          uint32_t v = 0;
+          for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+          return v;
+        };
+        EXPECT_EQ(le32(4) + 8, bytes.size());
+        EXPECT_EQ(le32(40) + 44, bytes.size());
+        ++whole;
+      }
+    }
+    const int keysWritten = c.fault == Fault::None ? 16 : c.fault == Fault::TwoKeyFilesAreFolders ? 14 : 0;
+    if (c.keyTones) {
+      EXPECT_EQ(whole, keysWritten);
+      EXPECT_EQ(played.Count(), 0u);
+      // A key counts only when its file was written whole, in the system
+      // chosen now.
+      for (int32_t key = 0; key < 16; ++key) {
+        const bool written = c.fault == Fault::None || (c.fault == Fault::TwoKeyFilesAreFolders && key != 3 && key != 7);
+        EXPECT_EQ(encoder.KeyToneFileIsCurrent(key), written) << "key " << key;
+      }
+      system = 11;  // ZVEI1
+      for (int32_t key = 0; key < 16; ++key) EXPECT_FALSE(encoder.KeyToneFileIsCurrent(key)) << "key " << key;
+    } else {
+      EXPECT_EQ(whole, c.fault == Fault::None ? 1 : 0);
+      EXPECT_EQ(played.Count(), c.fault == Fault::None ? 1u : 0u);
+    }
+  }
 }
 
 TEST(TemporaryFolder, IsPrivateToTheUser) {
