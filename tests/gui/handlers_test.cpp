@@ -521,8 +521,8 @@ class HandlersTest : public QObject {
       printed = capture.Text();
     }
     QCOMPARE(mirovox::test::ReadBytes(KeyFile(5)), planted);  // the folder could not be written
-    QCOMPARE(printed, "Mirovox: key-tone files not written to '" + folder.string() + "': Permission denied\n");
     QCOMPARE(PlayedCount(), before);
+    QCOMPARE(printed, "Mirovox: key-tone files not written to '" + folder.string() + "': Permission denied\n");
 
     // Once the files can be written again, the key plays DTMF.
     W()->PopupMenuToneMode()->SetListIndex(1);

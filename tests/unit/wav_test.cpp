@@ -355,16 +355,18 @@ TEST_F(Playback, WavFileNotWrittenWholeIsRemovedAndSaid) {
         ++whole;
       }
     }
-    const int keysWritten = c.fault == Fault::None ? 16 : c.fault == Fault::TwoKeyFilesAreFolders ? 14 : 0;
     if (c.keyTones) {
-      EXPECT_EQ(whole, keysWritten);
       EXPECT_EQ(played.Count(), 0u);
       // A key counts only when its file was written whole, in the system
       // chosen now.
+      int written = 0;
       for (int32_t key = 0; key < 16; ++key) {
-        const bool written = c.fault == Fault::None || (c.fault == Fault::TwoKeyFilesAreFolders && key != 3 && key != 7);
-        EXPECT_EQ(encoder.KeyToneFileIsCurrent(key), written) << "key " << key;
+        const bool expected =
+            c.fault == Fault::None || (c.fault == Fault::TwoKeyFilesAreFolders && key != 3 && key != 7);
+        EXPECT_EQ(encoder.KeyToneFileIsCurrent(key), expected) << "key " << key;
+        written += expected ? 1 : 0;
       }
+      EXPECT_EQ(whole, written);
       system = 11;  // ZVEI1
       for (int32_t key = 0; key < 16; ++key) EXPECT_FALSE(encoder.KeyToneFileIsCurrent(key)) << "key " << key;
     } else {
