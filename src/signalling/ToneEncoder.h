@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "signalling/ToneTables.h"
+
 namespace mirovox {
 class AudioEngine;
 }
@@ -72,7 +74,7 @@ class ToneEncoder {
   int32_t lastIndex_ = -1;
   // By key: the tone system its key-tone file was last written whole in;
   // none until then, and after a rendering that failed for that key.
-  std::array<std::optional<int32_t>, 16> keyFileSystem_{};
+  std::array<std::optional<int32_t>, kKeyCount> keyFileSystem_{};
 };
 
 }  // namespace mirovox::signalling
