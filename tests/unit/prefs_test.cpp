@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "app/App.h"
 #include "platform/FolderItem.h"
 #include "support/AlsaCapture.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramCopy.h"
 #include "support/Wav.h"
 
@@ -305,14 +304,9 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFile) {
 
   // The system refuses to let any file grow past 300 bytes, so the new file
   // can only be written in part.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 300;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string printed;
   {
+    mirovox::test::FileSizeLimit small(300);
     mirovox::test::StderrCapture capture;
     AppObject app;
     app.ReadPrefs();
@@ -320,8 +314,6 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFile) {
     app.WritePrefs();
     printed = capture.Text();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(printed, "Mirovox: settings not saved to '" + PrefsPath().string() + "': File too large\n");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), oldBytes);

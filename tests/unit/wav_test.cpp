@@ -304,6 +304,9 @@ TEST_F(Playback, WavFileNotWrittenWholeIsRemovedAndSaid) {
       {"two key-tone files that are folders", true, Fault::TwoKeyFilesAreFolders,
        "Mirovox: 2 of the 16 key-tone files not written to '@': Is a directory\n"},
   };
+  // Without a sound device the player says so once per process: here, before
+  // anything below watches standard error.
+  platform::SoundPlayer::Instance().Open();
   const fs::path base = NewFolder("whole-or-nothing");
   int i = 0;
   for (const Case& c : cases) {
