@@ -1,7 +1,5 @@
 #include "audio/AudioEngine.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -245,10 +243,9 @@ bool AudioEngine::WriteWaveFile(const platform::FolderItem* file, const platform
     const int32_t count = static_cast<int32_t>(block.Size() / 2);
     WriteWaveHeader(b.get(), rate, 16, 1, count);
     b->Write(block.Data(), block.Size());
+    // A file cut short (a full disk) is removed as the stream closes.
     if (b->Close()) return true;
-    // A file cut short (a full disk) would claim more samples than it holds.
     reason = b->Error();
-    ::unlink(file->Path().c_str());
   }
   if (error) *error = reason;
   return false;

@@ -95,6 +95,7 @@ std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& 
   std::shared_ptr<BinaryStream> s(new BinaryStream);
   s->fd_ = fd;
   s->writing_ = true;
+  s->finalPath_ = path;
   return s;
 }
 
@@ -245,7 +246,12 @@ bool BinaryStream::Close() {
       ::unlink(workPath_.c_str());
     }
     workPath_.clear();
+  } else if (failed_ && !finalPath_.empty()) {
+    // A file cut short (a full disk) is no file at all: left behind, it
+    // would claim to hold what it does not.
+    ::unlink(finalPath_.c_str());
   }
+  finalPath_.clear();
   return !failed_;
 }
 

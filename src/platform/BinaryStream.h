@@ -26,7 +26,8 @@ class BinaryStream {
                                                       std::size_t limit = SIZE_MAX);
   // Creates a new, empty file for writing in place of any file of that name,
   // without following a link at that name; none when it cannot be created,
-  // with the reason in `error`, when given, as an errno value.
+  // with the reason in `error`, when given, as an errno value. When a write
+  // fails, Close removes the file rather than leave it written in part.
   static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path, int* error = nullptr);
   // Writes to a new file beside `path`; Close moves it over `path` only when
   // every byte was written, so an old file at `path` stays whole otherwise.
@@ -75,6 +76,7 @@ class BinaryStream {
   uint64_t bufferStart_ = 0;
   // Reading: the whole file, or as much of it as was asked for.
   std::string content_;
+  // Creating: the file's name, removed at Close when a write failed.
   // Replacing: the final name, and the name written to until Close.
   std::string finalPath_;
   std::string workPath_;

@@ -25,7 +25,8 @@ class FolderItem {
 
   // A new, empty binary file in place of an existing one; none when it
   // cannot be created, with the reason in `error`, when given, as an errno
-  // value. A link at this name is not followed. The file-type name has no
+  // value. A link at this name is not followed. A file that cannot be written
+  // whole is removed when the stream closes. The file-type name has no
   // meaning on this platform.
   std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType, int* error = nullptr) const;
   // As CreateBinaryFile, but the old file is replaced only once the new one

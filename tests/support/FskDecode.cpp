@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/PeakSearch.h"
+
 namespace mirovox::test {
 
 double TonePower(const std::vector<float>& x, std::size_t begin, std::size_t count, double freq, double rate) {
@@ -106,30 +108,7 @@ double MeasureFrequency(const std::vector<float>& x, std::size_t begin, std::siz
       best = f;
     }
   }
-  const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-  double a = best - step;
-  double b = best + step;
-  double c = b - g * (b - a);
-  double d = a + g * (b - a);
-  double pc = power(c);
-  double pd = power(d);
-  // Each step keeps one inner point and its power, and measures one new one.
-  for (int i = 0; i < 60; ++i) {
-    if (pc > pd) {
-      b = d;
-      d = c;
-      pd = pc;
-      c = b - g * (b - a);
-      pc = power(c);
-    } else {
-      a = c;
-      c = d;
-      pc = pd;
-      d = a + g * (b - a);
-      pd = power(d);
-    }
-  }
-  return (a + b) / 2.0;
+  return GoldenSectionPeak(power, best - step, best + step, 1e-9);
 }
 
 std::string DecodeFsk(const std::vector<float>& x, std::size_t start, const std::vector<std::size_t>& cellLengths,

@@ -57,4 +57,10 @@ std::filesystem::path UseScratchFolders() {
   return root;
 }
 
+std::size_t EntryCount(const std::filesystem::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
 }  // namespace mirovox::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 namespace mirovox::test {
@@ -10,5 +11,8 @@ namespace mirovox::test {
 // same folder. When the folder cannot be made, the process stops at once
 // with a line on standard error and a non-zero exit, and touches nothing.
 std::filesystem::path UseScratchFolders();
+
+// How many entries a folder holds (files, folders, links, anything).
+std::size_t EntryCount(const std::filesystem::path& folder);
 
 }  // namespace mirovox::test

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/PeakSearch.h"
 
 namespace mirovox::test {
 
@@ -181,7 +182,6 @@ ToneFit EstimateTones(const std::vector<int16_t>& s, Span span, const std::vecto
   }
   // Fine: each frequency in turn by golden-section search, the others held,
   // all of them fitted together.
-  const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
   for (int round = 0; round < 3; ++round) {
     for (std::size_t t = 0; t < found.size(); ++t) {
       auto energy = [&](double f) {
@@ -189,25 +189,7 @@ ToneFit EstimateTones(const std::vector<int16_t>& s, Span span, const std::vecto
         trial[t] = f;
         return Explained(s, span, trial, rate, nullptr);
       };
-      double a = found[t] - step, b = found[t] + step;
-      double c = b - ratio * (b - a), d = a + ratio * (b - a);
-      double ec = energy(c), ed = energy(d);
-      while (b - a > 1e-4) {
-        if (ec > ed) {
-          b = d;
-          d = c;
-          ed = ec;
-          c = b - ratio * (b - a);
-          ec = energy(c);
-        } else {
-          a = c;
-          c = d;
-          ec = ed;
-          d = a + ratio * (b - a);
-          ed = energy(d);
-        }
-      }
-      found[t] = (a + b) / 2.0;
+      found[t] = GoldenSectionPeak(energy, found[t] - step, found[t] + step, 1e-4);
     }
   }
   return FitTones(s, span, found, rate);

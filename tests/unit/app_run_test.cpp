@@ -24,6 +24,7 @@
 #include "support/AlsaCapture.h"
 #include "support/Capabilities.h"
 #include "support/ProgramCopy.h"
+#include "support/Scratch.h"
 #include "support/ProgramRun.h"
 #include "support/Wav.h"
 
@@ -222,16 +223,12 @@ void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& 
     EXPECT_EQ(printed, "Mirovox: settings not saved: '" + PrefsPath().string() + "' could not be read at start (" +
                            c.reason + "); it is left as it is\n");
     EXPECT_TRUE(EntryAt(PrefsPath()) == before) << "it was replaced, or its contents or rights changed";
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsPath().parent_path())) ++entries;
-    EXPECT_EQ(entries, 1) << "nothing is written beside it";
+    EXPECT_EQ(mirovox::test::EntryCount(PrefsPath().parent_path()), 1u) << "nothing is written beside it";
     if (c.kind == Kind::ClosedFile) {
       fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
       EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), kept);
     } else if (c.kind == Kind::Folder) {
-      int inside = 0;
-      for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsPath())) ++inside;
-      EXPECT_EQ(inside, 1);
+      EXPECT_EQ(mirovox::test::EntryCount(PrefsPath()), 1u);
       EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath() / "inside"), kept);
     }
     fs::remove_all(PrefsPath(), ec);
@@ -313,9 +310,7 @@ TEST_F(AppRunTest, SettingsThatCannotBeSavedAreReported) {
     EXPECT_EQ(printed,
               "Mirovox: settings not saved to '" + (c.configHome / "Mirovox Prefs").string() + "': " + c.reason + "\n");
     EXPECT_TRUE(EntryAt(c.configHome / "Mirovox Prefs") == before);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
-    EXPECT_EQ(entries, 1) << "nothing is written beside the old file";
+    EXPECT_EQ(mirovox::test::EntryCount(folder), 1u) << "nothing is written beside the old file";
   }
   EXPECT_EQ(mirovox::test::ReadBytes(plainFile), "not a folder");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), "old settings");

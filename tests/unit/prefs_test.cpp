@@ -13,6 +13,7 @@
 #include "support/AlsaCapture.h"
 #include "support/FileSizeLimit.h"
 #include "support/ProgramCopy.h"
+#include "support/Scratch.h"
 #include "support/Wav.h"
 
 namespace {
@@ -121,9 +122,7 @@ TEST_F(PrefsTest, FirstRunHasDefaultsAndWritesThe453ByteFile) {
   ASSERT_EQ(expected.size(), 453u);
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), expected);
   // No work file is left beside it.
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsFolder())) ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(mirovox::test::EntryCount(PrefsFolder()), 1u);
 }
 
 TEST_F(PrefsTest, SettingsRoundTripAndDeletingTheFileBringsDefaultsBack) {
@@ -317,9 +316,7 @@ TEST_F(PrefsTest, FailedWriteKeepsTheOldFile) {
 
   EXPECT_EQ(printed, "Mirovox: settings not saved to '" + PrefsPath().string() + "': File too large\n");
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), oldBytes);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(PrefsFolder())) ++entries;
-  EXPECT_EQ(entries, 1) << "the partly written file is removed";
+  EXPECT_EQ(mirovox::test::EntryCount(PrefsFolder()), 1u) << "the partly written file is removed";
 }
 
 TEST_F(PrefsTest, PreferencesFolderThatIsAFileIsLeftAlone) {
@@ -435,10 +432,7 @@ TEST_F(PrefsTest, SettingsFileThatIsALinkIsWrittenThrough) {
     EXPECT_FALSE(fs::exists(unmounted));
     // Nothing else is left in either folder: no work file, no plain file in
     // place of a link.
-    std::size_t entries = 0;
-    for (const fs::path& folder : {PrefsFolder(), mine}) {
-      for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
-    }
+    const std::size_t entries = mirovox::test::EntryCount(PrefsFolder()) + mirovox::test::EntryCount(mine);
     EXPECT_EQ(entries, c.links.size() + (c.printed.empty() || c.targetThere ? 1u : 0u));
   }
   std::error_code ec;
