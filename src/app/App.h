@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -46,6 +47,11 @@ class App : public platform::Application, public AudioEngine {
 
   bool streamOpeningDue_ = false;
   std::future<void> streamOpening_;
+  // The settings file in the preferences folder when ReadPrefs found it
+  // there but could not read it, and why (an errno value); WritePrefs leaves
+  // it as it is.
+  std::filesystem::path prefsUnreadable_;
+  int prefsUnreadableError_ = 0;
 };
 
 // The one application object, from its registration at start-up on.

@@ -57,12 +57,19 @@ bool FollowLinks(std::filesystem::path& path, int& error) {
   return false;
 }
 
-// One line on standard error: the settings did not reach `path`, and why.
-void ReportNotSaved(const std::filesystem::path& path, int error) {
-  const std::string report = "Mirovox: settings not saved to '" + path.string() +
-                             "': " + std::generic_category().message(error != 0 ? error : EIO);
+// One line on standard error: the settings did not reach `path`, and why;
+// `more`, when given, follows the system's reason in brackets.
+void ReportNotSaved(const std::filesystem::path& path, int error, const char* more = nullptr) {
+  std::string report = "Mirovox: settings not saved to '" + path.string() +
+                       "': " + std::generic_category().message(error != 0 ? error : EIO);
+  if (more) report += std::string(" (") + more + ")";
   platform::ReportError(report.c_str());
 }
+
+// Whether a failed open of the settings file means that something stands at
+// its name that may hold the user's settings: anything but "not there" (a
+// link to nothing, or a path through something that is no folder).
+bool StandsThere(int error) { return error != ENOENT && error != ENOTDIR; }
 
 }  // namespace
 
@@ -80,15 +87,25 @@ void App::ReadPrefs() {
   // The file in the program's own folder is read in place of the one in the
   // preferences folder, but only when it is there and opens as a file for
   // reading: a link to nothing, a folder or a file that cannot be read there
-  // is no settings file. A file in the preferences folder that cannot be
-  // read leaves the defaults in force (and WritePrefs leaves it alone).
+  // is no settings file. A file in the preferences folder that is there but
+  // cannot be read leaves the defaults in force; it is noted, also when the
+  // file beside the program is read instead, so that WritePrefs leaves it
+  // alone even if it can be read by then.
+  prefsUnreadable_.clear();
+  prefsUnreadableError_ = 0;
   std::shared_ptr<platform::BinaryStream> s;
   auto local = platform::GetFolderItem(kPrefsName, 0);
   if (local && local->Exists()) s = local->OpenAsBinaryFile(false, nullptr, kReadLimit);
-  if (!s) {
-    auto folder = platform::SpecialFolder::Preferences();
-    auto file = folder ? folder->Child(kPrefsName) : nullptr;
-    if (file && file->Exists()) s = file->OpenAsBinaryFile(false, nullptr, kReadLimit);
+  auto folder = platform::SpecialFolder::Preferences();
+  auto file = folder ? folder->Child(kPrefsName) : nullptr;
+  if (file && file->Exists()) {
+    int error = 0;
+    auto own = file->OpenAsBinaryFile(false, &error, kReadLimit);
+    if (!own && StandsThere(error)) {
+      prefsUnreadable_ = file->Path();
+      prefsUnreadableError_ = error;
+    }
+    if (!s) s = own;
   }
   if (s) {
     // A short or damaged file must not stop the start: each field is taken
@@ -133,24 +150,26 @@ void App::WritePrefs() {
     platform::ReportError("Mirovox: settings not saved: there is no preferences folder (HOME is not set)");
     return;
   }
+  // Whatever stands at the settings file's name, followed through links,
+  // and could not be opened for reading (no permission, a read error, a
+  // folder, a loop of links) may hold the user's settings, which must not be
+  // replaced by settings the user never saw as theirs: so a file that could
+  // not be read at start, whatever it has become since, and one that cannot
+  // be read now. A file that opens is replaced; one that is not there (a
+  // link to nothing, or through something that is no folder) is made.
+  if (!prefsUnreadable_.empty() && prefsUnreadable_ == file->Path()) {
+    ReportNotSaved(file->Path(), prefsUnreadableError_, "it could not be read at start; it is left as it is");
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder->Path(), ec);
   if (ec) {
     ReportNotSaved(file->Path(), ec.value());
     return;
   }
-  // Whatever stands at the settings file's name, followed through links,
-  // and cannot be opened for reading (no permission, a read error, a
-  // folder, a loop of links) may hold the user's settings, which must not be
-  // replaced by settings the user never saw as theirs. A file that opens is
-  // replaced; one that is not there (a link to nothing, or through something
-  // that is no folder) is made.
   int error = 0;
-  if (!file->OpenAsBinaryFile(false, &error, kReadLimit) && error != ENOENT && error != ENOTDIR) {
-    const std::string report = "Mirovox: settings not saved: '" + file->Path().string() +
-                               "' could not be read at start (" +
-                               std::generic_category().message(error != 0 ? error : EIO) + "); it is left as it is";
-    platform::ReportError(report.c_str());
+  if (!file->OpenAsBinaryFile(false, &error, kReadLimit) && StandsThere(error)) {
+    ReportNotSaved(file->Path(), error, "it could not be read at quit; it is left as it is");
     return;
   }
   // A link at the name is written through: the settings go where the user's

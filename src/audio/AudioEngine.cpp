@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "platform/Application.h"
-#include "platform/PortAudioRuntime.h"
 #include "platform/Sound.h"
 #include "platform/Yield.h"
 
@@ -302,14 +301,13 @@ void AudioEngine::OpenPortAudio() {
   stream->soundBufOutIndex = 0;
   stream->soundBuf.resize(500001);
   const int32_t opened = stream->OpenDefaultStream(0, 1, 1, rate, 0, 0);
+  // A stream that does not open is left unopened, without a word: nothing is
+  // ever written to it, and calls are heard through the sound player, which
+  // says so itself when they cannot be.
   if (opened == 0) {
     stream->Start();
     stream->IsStreamActive();
     stream->UseSafeThreading = false;
-  } else {
-    // Calls are still written and handed to the sound player, but the
-    // default output is not there to hear them: the user is told, once.
-    platform::PortAudioRuntime::ReportNoOutput(opened);
   }
 }
 

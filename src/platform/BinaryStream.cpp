@@ -30,8 +30,16 @@ bool WriteAll(int fd, const char* data, std::size_t size, uint64_t offset) {
   return true;
 }
 
-int CreateFile(const std::string& path, int extraFlags) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0644);
+int CreateFile(const std::string& path, int extraFlags, mode_t mode = 0644) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, mode);
+}
+
+// True when `path` names the file open at `fd` itself (not a link, nor a
+// file put at that name since), so removing it by name removes that file.
+bool NamesOpenFile(const std::string& path, int fd) {
+  struct stat atPath {}, open {};
+  return ::lstat(path.c_str(), &atPath) == 0 && ::fstat(fd, &open) == 0 && atPath.st_dev == open.st_dev &&
+         atPath.st_ino == open.st_ino;
 }
 
 }  // namespace
@@ -100,15 +108,24 @@ std::shared_ptr<BinaryStream> BinaryStream::CreateForWriting(const std::string& 
 }
 
 std::shared_ptr<BinaryStream> BinaryStream::CreateReplacing(const std::string& path, int* error) {
+  // The new file takes the place of the old one, and so its permissions: a
+  // file its owner made private stays private. It is made private at first,
+  // before any byte is written, then given the old file's rights. Without an
+  // old file it gets the rights of any new file.
+  struct stat old {};
+  const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string work = path + ".new-" + std::to_string(random() % 1000000u);
-    int fd = CreateFile(work, O_EXCL);
+    int fd = CreateFile(work, O_EXCL, replaces ? 0600 : 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       if (error) *error = errno;
       return nullptr;
     }
+    // Where the rights cannot be set (a file system without them), the file
+    // is saved all the same, owner-only at worst.
+    if (replaces) (void)::fchmod(fd, old.st_mode & 0777);
     std::shared_ptr<BinaryStream> s(new BinaryStream);
     s->fd_ = fd;
     s->writing_ = true;
@@ -238,15 +255,20 @@ bool BinaryStream::Close() {
   if (fd_ < 0) return !failed_;
   Flush();
   if (!workPath_.empty() && ::fsync(fd_) != 0) Fail(errno);
+  // A file that failed is removed by its name, but only while the name is
+  // still this file's: another writer (another copy of the program in the
+  // same folder) may have put a whole file of its own there since.
+  const std::string& name = workPath_.empty() ? finalPath_ : workPath_;
+  const bool nameIsOurs = !name.empty() && NamesOpenFile(name, fd_);
   if (::close(fd_) != 0) Fail(errno);
   fd_ = -1;
   if (!workPath_.empty()) {
     if (failed_ || ::rename(workPath_.c_str(), finalPath_.c_str()) != 0) {
       if (!failed_) Fail(errno);
-      ::unlink(workPath_.c_str());
+      if (nameIsOurs) ::unlink(workPath_.c_str());
     }
     workPath_.clear();
-  } else if (failed_ && !finalPath_.empty()) {
+  } else if (failed_ && nameIsOurs) {
     // A file cut short (a full disk) is no file at all: left behind, it
     // would claim to hold what it does not.
     ::unlink(finalPath_.c_str());

@@ -27,11 +27,15 @@ class BinaryStream {
   // Creates a new, empty file for writing in place of any file of that name,
   // without following a link at that name; none when it cannot be created,
   // with the reason in `error`, when given, as an errno value. When a write
-  // fails, Close removes the file rather than leave it written in part.
+  // fails, Close removes the file rather than leave it written in part, as
+  // long as the name is still this file's (no other writer has put a file
+  // of its own there since).
   static std::shared_ptr<BinaryStream> CreateForWriting(const std::string& path, int* error = nullptr);
   // Writes to a new file beside `path`; Close moves it over `path` only when
   // every byte was written, so an old file at `path` stays whole otherwise.
-  // None when the new file cannot be created, with the reason in `error`.
+  // The new file has the old file's permissions (any new file's when there
+  // is none). None when the new file cannot be created, with the reason in
+  // `error`.
   static std::shared_ptr<BinaryStream> CreateReplacing(const std::string& path, int* error = nullptr);
 
   uint64_t Position() const { return position_; }

@@ -101,30 +101,25 @@ bool SoundPlayer::Idle() const {
   return voices_.empty() && !running_;
 }
 
-bool SoundPlayer::Open() {
+bool SoundPlayer::Open(int* error) {
+  auto fail = [error](int reason) {
+    if (error) *error = reason;
+    return false;
+  };
   std::lock_guard<std::mutex> control(controlMutex_);
   if (stream_) return true;
   if (!runtimeHeld_) {
     const int err = PortAudioRuntime::Acquire();
-    if (err != paNoError) {
-      PortAudioRuntime::ReportNoOutput(err);
-      return false;
-    }
+    if (err != paNoError) return fail(err);
     runtimeHeld_ = true;
   }
   PortAudioRuntime::CallLock paLock(PortAudioRuntime::CallMutex());
   PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-  if (device == paNoDevice) {
-    // What PortAudio says when a stream is opened on a default device that
-    // is not there.
-    PortAudioRuntime::ReportNoOutput(paDeviceUnavailable);
-    return false;
-  }
+  // What PortAudio says when a stream is opened on a default device that is
+  // not there.
+  if (device == paNoDevice) return fail(paDeviceUnavailable);
   const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-  if (!info) {
-    PortAudioRuntime::ReportNoOutput(paInvalidDevice);
-    return false;
-  }
+  if (!info) return fail(paInvalidDevice);
   PaStreamParameters out{};
   out.device = device;
   out.channelCount = 1;
@@ -141,10 +136,7 @@ bool SoundPlayer::Open() {
     err = Pa_OpenStream(&stream, nullptr, &out, rate, paFramesPerBufferUnspecified, paNoFlag,
                         reinterpret_cast<PaStreamCallback*>(&SoundPlayer::Callback), this);
   }
-  if (err != paNoError) {
-    PortAudioRuntime::ReportNoOutput(err);
-    return false;
-  }
+  if (err != paNoError) return fail(err);
   std::lock_guard<std::mutex> lock(voicesMutex_);
   stream_ = stream;
   streamRate_ = rate;
@@ -191,7 +183,13 @@ void SoundPlayer::Play(std::shared_ptr<const std::vector<float>> samples, int32_
     observer = observer_;
   }
   if (observer) observer(*samples, sampleRate);
-  if (samples->empty() || !Open()) return;
+  if (samples->empty()) return;
+  int error = 0;
+  if (!Open(&error)) {
+    // This sound cannot be heard: the user is told, once in the run.
+    PortAudioRuntime::ReportNoOutput(error);
+    return;
+  }
 
   std::lock_guard<std::mutex> control(controlMutex_);
   bool start = false;

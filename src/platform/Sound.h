@@ -34,9 +34,11 @@ class Sound {
 };
 
 // The player behind Sound::Play: one output stream of its own on the default
-// device, opened at the first play and kept; its callback mixes every sound
-// still playing. Without an output device, play does nothing but say so once
-// on standard error (PortAudioRuntime::ReportNoOutput).
+// device, opened at the first play and kept (at the program's rate, else at
+// the device's own); its callback mixes every sound still playing. A sound
+// that cannot be played (no output device, no stream at either rate) is
+// dropped, and standard error says once in the run that sound cannot be
+// heard (PortAudioRuntime::ReportNoOutput).
 class SoundPlayer {
  public:
   static constexpr double kStreamRate = 22050.0;
@@ -45,8 +47,9 @@ class SoundPlayer {
 
   void Play(std::shared_ptr<const std::vector<float>> samples, int32_t sampleRate);
 
-  // Opens the stream now if it is not open yet; true when it is open.
-  bool Open();
+  // Opens the stream now if it is not open yet; true when it is open. When it
+  // cannot be opened, `error`, when given, receives PortAudio's code.
+  bool Open(int* error = nullptr);
   bool IsOpen() const;
   // Closes the stream; the next play opens it again.
   void Close();

@@ -2,6 +2,7 @@
 // the CODAN and NECODE pages, the status timer, opening and closing. Sounds
 // are taken twice: as the player was handed them, and as the sound device
 // received them (an ALSA device that writes what it plays to a file).
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -514,6 +515,15 @@ class HandlersTest : public QObject {
       mirovox::test::StderrCapture capture;
       mirovox::test::WithoutReadOverride lowered;
       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      // Root's rights must really be gone, or the files would be written.
+      const fs::path probe = folder / "probe";
+      const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        fs::permissions(folder, fs::perms::owner_all);
+        QFAIL("the read-only folder can still be written here: root's rights were not lowered");
+      }
       W()->PopupMenuToneMode()->SetListIndex(0);  // DTMF, whose files cannot be written
       PressKey(5);
       QTest::qWait(50);

@@ -50,7 +50,7 @@ bool IsCaptureName(const std::string& name) {
 
 }  // namespace
 
-fs::path AlsaCapture::UseCaptureDevice() {
+fs::path AlsaCapture::UseCaptureDevice(unsigned rate) {
   fs::path capture = CaptureFolder();
   // Files of an earlier use in this process would be taken for new ones.
   fs::remove_all(capture);
@@ -70,7 +70,7 @@ fs::path AlsaCapture::UseCaptureDevice() {
       "      truncate false\n"
       "    }\n"
       "    format S16_LE\n"
-      "    rate 22050\n"
+      "    rate " + std::to_string(rate) + "\n"
       "    channels 1\n"
       "  }\n"
       "}\n";

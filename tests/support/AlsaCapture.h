@@ -24,8 +24,8 @@ class AlsaCapture {
  public:
   // Writes the capture configuration into a folder of this process and points
   // ALSA_CONFIG_PATH at it. Returns the folder the capture files go to, which
-  // starts empty.
-  static std::filesystem::path UseCaptureDevice();
+  // starts empty. The files hold samples at `rate` (22050 Hz unless told).
+  static std::filesystem::path UseCaptureDevice(unsigned rate = 22050);
 
   // Points ALSA_CONFIG_PATH at a configuration with no device at all, so
   // playing and opening streams fail the way they do on a machine without

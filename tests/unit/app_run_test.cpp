@@ -166,29 +166,40 @@ Entry EntryAt(const fs::path& path) {
 }
 
 // Something stands in the preferences folder under the settings file's name
-// but cannot be read: a file closed to everyone, a folder, a FIFO. The window
-// shows the settings read at start (checked by `expectShown`); quitting
-// leaves that entry exactly as it was (never replaced by settings the user
-// did not see as theirs) and says why in one line on standard error.
+// but could not be read at start, or cannot be read at quit: a file closed to
+// everyone, a folder, a FIFO, a file closed at start and opened while the
+// window is up, a file closed while the window is up. The window shows the
+// settings read at start (checked by `expectShown`); quitting leaves that
+// entry as it was (never replaced by settings the user did not see as
+// theirs) and says why in one line on standard error.
 void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& expectShown) {
-  enum class Kind { ClosedFile, Folder, Fifo };
+  enum class Kind { ClosedFile, Folder, Fifo, ClosedFileOpenedWhileRunning, FileClosedWhileRunning };
   struct Case {
+    const char* what;
     Kind kind;
     const char* reason;
+    const char* found;  // when it could not be read: "start" or "quit"
   } cases[] = {
-      {Kind::ClosedFile, "Permission denied"},
-      {Kind::Folder, "Is a directory"},
-      {Kind::Fifo, "Invalid argument"},
+      {"a closed file", Kind::ClosedFile, "Permission denied", "start"},
+      {"a folder", Kind::Folder, "Is a directory", "start"},
+      {"a FIFO", Kind::Fifo, "Invalid argument", "start"},
+      {"a closed file opened while running", Kind::ClosedFileOpenedWhileRunning, "Permission denied", "start"},
+      {"a file closed while running", Kind::FileClosedWhileRunning, "Permission denied", "quit"},
   };
   const std::string kept = "settings the user kept";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(c.what);
     std::error_code ec;
     fs::remove_all(PrefsPath(), ec);
     switch (c.kind) {
       case Kind::ClosedFile:
+      case Kind::ClosedFileOpenedWhileRunning:
         std::ofstream(PrefsPath(), std::ios::binary) << kept;
         fs::permissions(PrefsPath(), fs::perms::none);
+        break;
+      case Kind::FileClosedWhileRunning:
+        std::ofstream(PrefsPath(), std::ios::binary) << kept;
+        fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
         break;
       case Kind::Folder:
         fs::create_directories(PrefsPath());
@@ -198,38 +209,57 @@ void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& 
         ASSERT_EQ(::mkfifo(PrefsPath().c_str(), 0600), 0);
         break;
     }
-    const Entry before = EntryAt(PrefsPath());
+    Entry expected = EntryAt(PrefsPath());
+    // While the window is up, the file's rights change: they are all the
+    // entry may differ in at the end.
+    mode_t rightsWhileRunning = 0;
+    if (c.kind == Kind::ClosedFileOpenedWhileRunning) rightsWhileRunning = 0600;
+    if (c.kind == Kind::FileClosedWhileRunning) rightsWhileRunning = 0000;
+    if (c.kind == Kind::ClosedFileOpenedWhileRunning || c.kind == Kind::FileClosedWhileRunning) {
+      expected.mode = S_IFREG | rightsWhileRunning;
+    }
 
+    // A file whose rights are none must be closed to this thread.
+    auto readable = [] {
+      int fd = ::open(PrefsPath().c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      return fd >= 0;
+    };
     Shown shown;
     int status = -1;
+    bool closedToUs = true;
     std::string printed;
     {
       WithoutReadOverride lowered;
-      if (c.kind == Kind::ClosedFile) {
-        int fd = ::open(PrefsPath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-        ASSERT_LT(fd, 0) << "a file with no rights at all is still readable here";
+      if (c.kind == Kind::ClosedFile || c.kind == Kind::ClosedFileOpenedWhileRunning) {
+        ASSERT_FALSE(readable()) << "a file with no rights at all is still readable here";
       }
       status = RunProgramCapturingStderr(
-          [&shown] {
+          [&] {
             shown = ReadControls();
+            if (c.kind == Kind::ClosedFileOpenedWhileRunning || c.kind == Kind::FileClosedWhileRunning) {
+              ::chmod(PrefsPath().c_str(), rightsWhileRunning);
+              if (rightsWhileRunning == 0) closedToUs = !readable();
+            }
+            W()->TonesTextField()->SetText("RETYPED");
             W()->FileQuit()->Action()->trigger();
           },
           printed);
     }
 
+    ASSERT_TRUE(closedToUs) << "a file with no rights at all is still readable here";
     EXPECT_EQ(status, 0);
     expectShown(shown);
-    EXPECT_EQ(printed, "Mirovox: settings not saved: '" + PrefsPath().string() + "' could not be read at start (" +
-                           c.reason + "); it is left as it is\n");
-    EXPECT_TRUE(EntryAt(PrefsPath()) == before) << "it was replaced, or its contents or rights changed";
+    EXPECT_EQ(printed, "Mirovox: settings not saved to '" + PrefsPath().string() + "': " + c.reason +
+                           " (it could not be read at " + c.found + "; it is left as it is)\n");
+    EXPECT_TRUE(EntryAt(PrefsPath()) == expected) << "it was replaced, or its contents or rights changed";
     EXPECT_EQ(mirovox::test::EntryCount(PrefsPath().parent_path()), 1u) << "nothing is written beside it";
-    if (c.kind == Kind::ClosedFile) {
-      fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
-      EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), kept);
-    } else if (c.kind == Kind::Folder) {
+    if (c.kind == Kind::Folder) {
       EXPECT_EQ(mirovox::test::EntryCount(PrefsPath()), 1u);
       EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath() / "inside"), kept);
+    } else if (c.kind != Kind::Fifo) {
+      fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), kept);
     }
     fs::remove_all(PrefsPath(), ec);
   }

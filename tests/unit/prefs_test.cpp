@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +124,10 @@ TEST_F(PrefsTest, FirstRunHasDefaultsAndWritesThe453ByteFile) {
   EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), expected);
   // No work file is left beside it.
   EXPECT_EQ(mirovox::test::EntryCount(PrefsFolder()), 1u);
+  // A new file has the rights of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(PrefsPath()).permissions()), 0644 & ~mask);
 }
 
 TEST_F(PrefsTest, SettingsRoundTripAndDeletingTheFileBringsDefaultsBack) {
@@ -396,8 +401,8 @@ TEST_F(PrefsTest, SettingsFileThatIsALinkIsWrittenThrough) {
        {{PrefsPath(), "other"}, {PrefsFolder() / "other", "Mirovox Prefs"}},
        "",
        false,
-       "Mirovox: settings not saved: '" + PrefsPath().string() +
-           "' could not be read at start (Too many levels of symbolic links); it is left as it is\n"},
+       "Mirovox: settings not saved to '" + PrefsPath().string() +
+           "': Too many levels of symbolic links (it could not be read at start; it is left as it is)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -434,6 +439,49 @@ TEST_F(PrefsTest, SettingsFileThatIsALinkIsWrittenThrough) {
     // place of a link.
     const std::size_t entries = mirovox::test::EntryCount(PrefsFolder()) + mirovox::test::EntryCount(mine);
     EXPECT_EQ(entries, c.links.size() + (c.printed.empty() || c.targetThere ? 1u : 0u));
+  }
+  std::error_code ec;
+  fs::remove_all(mine, ec);
+}
+
+// A settings file its owner made private, in the preferences folder or at
+// the end of a link, stays as private as it was once the settings are saved
+// over it.
+TEST_F(PrefsTest, SavingKeepsTheFilesRights) {
+  const fs::path mine = PrefsFolder().parent_path() / "mine";
+  struct Case {
+    const char* what;
+    bool throughALink;
+    fs::perms rights;
+  } cases[] = {
+      {"a plain file, owner only", false, fs::perms::owner_read | fs::perms::owner_write},
+      {"a plain file, owner and group", false,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+      {"the target of a link, owner only", true, fs::perms::owner_read | fs::perms::owner_write},
+      {"the target of a link, owner and group", true,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(PrefsFolder(), ec);
+    fs::remove_all(mine, ec);
+    fs::create_directories(PrefsFolder());
+    const fs::path target = c.throughALink ? mine / "Mirovox Prefs" : PrefsPath();
+    WriteFile(target, PrefsBytes(Fields{}));
+    if (c.throughALink) fs::create_symlink(target, PrefsPath());
+    fs::permissions(target, c.rights);
+
+    AppObject app;
+    app.ReadPrefs();
+    app.toneText = "CHANGED";
+    app.WritePrefs();
+
+    Fields changed;
+    changed.toneText = "CHANGED";
+    EXPECT_EQ(mirovox::test::ReadBytes(target), PrefsBytes(changed));
+    EXPECT_EQ(fs::status(target).permissions(), c.rights);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(PrefsPath())), c.throughALink);
   }
   std::error_code ec;
   fs::remove_all(mine, ec);

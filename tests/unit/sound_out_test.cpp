@@ -246,6 +246,7 @@ TEST_F(SoundOut, WithoutADeviceTheOutputStreamFailsCleanly) {
   EXPECT_EQ(e.stream->soundBufOutIndex, 0);
   EXPECT_NE(e.stream->IsStreamActive(), 1);
   EXPECT_TRUE(e.stream->UseSafeThreading) << "set only on a stream that opened";
+  EXPECT_EQ(err.Text(), "") << "the stream is never played through: its failure is not the user's to hear of";
   // Stop and close on the unopened stream do no harm, at quit or again.
   EXPECT_NE(e.stream->Stop(), 0);
   EXPECT_NE(e.stream->Close(), 0);
@@ -260,7 +261,7 @@ TEST_F(SoundOut, WithoutADeviceTheOutputStreamFailsCleanly) {
   e.AddPortAudioTone(1000.0, 10.0, kRate);
   e.PlayMemoryBlock();
   EXPECT_EQ(played.Count(), 1u);
-  EXPECT_EQ(err.Text(), kNoOutputLine) << "said when the stream failed to open, and not again at the play";
+  EXPECT_EQ(err.Text(), kNoOutputLine) << "said once a call could not be played";
 }
 
 // Opening the stream probes every sound system of the machine, whose own
@@ -284,7 +285,6 @@ TEST_F(SoundOut, StandardErrorStaysOpenWhileTheStreamOpens) {
   const int before = written;
   e.OpenPortAudio();
   const int after = written;
-  const bool opened = !e.stream->UseSafeThreading;  // set only on a stream that opened
   e.ClosePortAudio();
   stop = true;
   writer.join();
@@ -292,15 +292,9 @@ TEST_F(SoundOut, StandardErrorStaysOpenWhileTheStreamOpens) {
 
   std::string expected;
   for (int i = 0; i < written; ++i) expected += "line " + std::to_string(i) + "\n";
-  std::string text = err.Text();
-  if (!opened) {
-    // A machine without a sound output says so, in one whole line among the
-    // others.
-    const std::size_t at = text.find("Mirovox: no sound output: ");
-    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
-    ASSERT_TRUE(at == 0 || text[at - 1] == '\n');
-    text.erase(at, text.find('\n', at) + 1 - at);
-  }
+  // Whether or not the machine has a sound output: the stream is only opened,
+  // never played through, so its opening says nothing either way.
+  const std::string text = err.Text();
   EXPECT_TRUE(text == expected) << "lines written while the stream opened went missing, or the sound "
                                    "systems printed something:\n"
                                 << text.substr(0, 2000);

@@ -145,8 +145,8 @@ TEST(StartupProcess, ExceptionFromAnEventHandlerReachesTheUnhandledExceptionHand
 TEST(StartupProcess, DeviceProbingPrintsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // With the system's own sound configuration (every device of this machine
-  // probed) and with the capture device: a whole run prints nothing. A
-  // machine with no sound output at all gets the one line that says so.
+  // probed) and with the capture device: a whole run that plays nothing
+  // prints nothing, also on a machine with no sound output at all.
   auto run = [](bool systemDevices) {
     if (systemDevices) {
       ::unsetenv("ALSA_CONFIG_PATH");
@@ -156,7 +156,7 @@ TEST(StartupProcess, DeviceProbingPrintsNothing) {
     qInstallMessageHandler(mirovox::test::DropQtMessages);
     std::exit(RunProgram([] { mirovox::App().WaitForOutputStream(); }));
   };
-  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), "^(Mirovox: no sound output: [^\n]+\n)?$");
+  EXPECT_EXIT(run(true), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
   EXPECT_EXIT(run(false), ::testing::ExitedWithCode(0), ::testing::Eq(std::string()));
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,9 +305,9 @@ TEST_F(Playback, WavFileNotWrittenWholeIsRemovedAndSaid) {
       {"two key-tone files that are folders", true, Fault::TwoKeyFilesAreFolders,
        "Mirovox: 2 of the 16 key-tone files not written to '@': Is a directory\n"},
   };
-  // Without a sound device the player says so once per process: here, before
-  // anything below watches standard error.
-  platform::SoundPlayer::Instance().Open();
+  // Without a sound device the player says so once per process, at the first
+  // sound it cannot play: here, before anything below watches standard error.
+  platform::SoundPlayer::Instance().Play(std::make_shared<const std::vector<float>>(1, 0.0f), 22050);
   const fs::path base = NewFolder("whole-or-nothing");
   int i = 0;
   for (const Case& c : cases) {
@@ -377,6 +378,28 @@ TEST_F(Playback, WavFileNotWrittenWholeIsRemovedAndSaid) {
       EXPECT_EQ(played.Count(), c.fault == Fault::None ? 1u : 0u);
     }
   }
+}
+
+// Two writers of one file name, as two copies of the program sharing the
+// temporary folder are: the second one's whole file takes the name while the
+// first one is still writing, and the first one's write then fails. The
+// failure removes the first writer's own file only; the second one's stays.
+TEST(BinaryFile, FailedWriteRemovesOnlyItsOwnFile) {
+  const fs::path path = NewFolder("two-writers") / "temp.wav";
+  auto first = platform::BinaryStream::CreateForWriting(path.string());
+  ASSERT_TRUE(first);
+  auto second = platform::BinaryStream::CreateForWriting(path.string());
+  ASSERT_TRUE(second);
+  const std::string whole(100, 'b');
+  second->Write(whole);
+  ASSERT_TRUE(second->Close());
+  {
+    mirovox::test::FileSizeLimit small(300);
+    first->Write(std::string(1000, 'a'));
+    EXPECT_FALSE(first->Close());
+  }
+  EXPECT_EQ(first->Error(), EFBIG) << "the failure is still reported";
+  EXPECT_EQ(ReadBytes(path), whole);
 }
 
 TEST(TemporaryFolder, IsPrivateToTheUser) {
