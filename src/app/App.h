@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <future>
 #include <string>
 
@@ -47,10 +46,9 @@ class App : public platform::Application, public AudioEngine {
 
   bool streamOpeningDue_ = false;
   std::future<void> streamOpening_;
-  // The settings file in the preferences folder when ReadPrefs found it
-  // there but could not read it, and why (an errno value); WritePrefs leaves
-  // it as it is.
-  std::filesystem::path prefsUnreadable_;
+  // Why ReadPrefs could not read the settings file that stands in the
+  // preferences folder (an errno value), so that WritePrefs leaves it as it
+  // is; 0 when it was read or was not there.
   int prefsUnreadableError_ = 0;
 };
 

@@ -66,6 +66,13 @@ void ReportNotSaved(const std::filesystem::path& path, int error, const char* mo
   platform::ReportError(report.c_str());
 }
 
+// The settings file in the user's preferences folder; none without a
+// preferences folder.
+std::shared_ptr<platform::FolderItem> PrefsFileInPreferencesFolder() {
+  auto folder = platform::SpecialFolder::Preferences();
+  return folder ? folder->Child(kPrefsName) : nullptr;
+}
+
 // Whether a failed open of the settings file means that something stands at
 // its name that may hold the user's settings: anything but "not there" (a
 // link to nothing, or a path through something that is no folder).
@@ -91,20 +98,14 @@ void App::ReadPrefs() {
   // cannot be read leaves the defaults in force; it is noted, also when the
   // file beside the program is read instead, so that WritePrefs leaves it
   // alone even if it can be read by then.
-  prefsUnreadable_.clear();
   prefsUnreadableError_ = 0;
   std::shared_ptr<platform::BinaryStream> s;
   auto local = platform::GetFolderItem(kPrefsName, 0);
   if (local && local->Exists()) s = local->OpenAsBinaryFile(false, nullptr, kReadLimit);
-  auto folder = platform::SpecialFolder::Preferences();
-  auto file = folder ? folder->Child(kPrefsName) : nullptr;
-  if (file && file->Exists()) {
+  if (auto file = PrefsFileInPreferencesFolder(); file && file->Exists()) {
     int error = 0;
     auto own = file->OpenAsBinaryFile(false, &error, kReadLimit);
-    if (!own && StandsThere(error)) {
-      prefsUnreadable_ = file->Path();
-      prefsUnreadableError_ = error;
-    }
+    if (!own && StandsThere(error)) prefsUnreadableError_ = error != 0 ? error : EIO;
     if (!s) s = own;
   }
   if (s) {
@@ -144,8 +145,7 @@ void App::ReadPrefs() {
 }
 
 void App::WritePrefs() {
-  auto folder = platform::SpecialFolder::Preferences();
-  auto file = folder ? folder->Child(kPrefsName) : nullptr;
+  auto file = PrefsFileInPreferencesFolder();
   if (!file) {
     platform::ReportError("Mirovox: settings not saved: there is no preferences folder (HOME is not set)");
     return;
@@ -157,12 +157,12 @@ void App::WritePrefs() {
   // not be read at start, whatever it has become since, and one that cannot
   // be read now. A file that opens is replaced; one that is not there (a
   // link to nothing, or through something that is no folder) is made.
-  if (!prefsUnreadable_.empty() && prefsUnreadable_ == file->Path()) {
+  if (prefsUnreadableError_ != 0) {
     ReportNotSaved(file->Path(), prefsUnreadableError_, "it could not be read at start; it is left as it is");
     return;
   }
   std::error_code ec;
-  std::filesystem::create_directories(folder->Path(), ec);
+  std::filesystem::create_directories(file->Path().parent_path(), ec);
   if (ec) {
     ReportNotSaved(file->Path(), ec.value());
     return;

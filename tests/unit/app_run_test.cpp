@@ -173,33 +173,37 @@ Entry EntryAt(const fs::path& path) {
 // entry as it was (never replaced by settings the user did not see as
 // theirs) and says why in one line on standard error.
 void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& expectShown) {
-  enum class Kind { ClosedFile, Folder, Fifo, ClosedFileOpenedWhileRunning, FileClosedWhileRunning };
+  enum class Kind { File, Folder, Fifo };
+  constexpr int kUnchanged = -1;
   struct Case {
     const char* what;
     Kind kind;
+    mode_t rights;            // a file's rights at start
+    int rightsWhileRunning;   // a file's rights once the window is up, or kUnchanged
     const char* reason;
     const char* found;  // when it could not be read: "start" or "quit"
   } cases[] = {
-      {"a closed file", Kind::ClosedFile, "Permission denied", "start"},
-      {"a folder", Kind::Folder, "Is a directory", "start"},
-      {"a FIFO", Kind::Fifo, "Invalid argument", "start"},
-      {"a closed file opened while running", Kind::ClosedFileOpenedWhileRunning, "Permission denied", "start"},
-      {"a file closed while running", Kind::FileClosedWhileRunning, "Permission denied", "quit"},
+      {"a closed file", Kind::File, 0000, kUnchanged, "Permission denied", "start"},
+      {"a folder", Kind::Folder, 0, kUnchanged, "Is a directory", "start"},
+      {"a FIFO", Kind::Fifo, 0, kUnchanged, "Invalid argument", "start"},
+      {"a closed file opened while running", Kind::File, 0000, 0600, "Permission denied", "start"},
+      {"a file closed while running", Kind::File, 0600, 0000, "Permission denied", "quit"},
   };
   const std::string kept = "settings the user kept";
+  // A file whose rights are none must be closed to this thread.
+  auto readable = [] {
+    int fd = ::open(PrefsPath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::error_code ec;
     fs::remove_all(PrefsPath(), ec);
     switch (c.kind) {
-      case Kind::ClosedFile:
-      case Kind::ClosedFileOpenedWhileRunning:
+      case Kind::File:
         std::ofstream(PrefsPath(), std::ios::binary) << kept;
-        fs::permissions(PrefsPath(), fs::perms::none);
-        break;
-      case Kind::FileClosedWhileRunning:
-        std::ofstream(PrefsPath(), std::ios::binary) << kept;
-        fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_EQ(::chmod(PrefsPath().c_str(), c.rights), 0);
         break;
       case Kind::Folder:
         fs::create_directories(PrefsPath());
@@ -210,36 +214,26 @@ void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& 
         break;
     }
     Entry expected = EntryAt(PrefsPath());
-    // While the window is up, the file's rights change: they are all the
-    // entry may differ in at the end.
-    mode_t rightsWhileRunning = 0;
-    if (c.kind == Kind::ClosedFileOpenedWhileRunning) rightsWhileRunning = 0600;
-    if (c.kind == Kind::FileClosedWhileRunning) rightsWhileRunning = 0000;
-    if (c.kind == Kind::ClosedFileOpenedWhileRunning || c.kind == Kind::FileClosedWhileRunning) {
-      expected.mode = S_IFREG | rightsWhileRunning;
-    }
+    // Rights changed while the window is up are all the entry may differ in
+    // at the end.
+    const bool rightsChange = c.rightsWhileRunning != kUnchanged;
+    if (rightsChange) expected.mode = S_IFREG | static_cast<mode_t>(c.rightsWhileRunning);
 
-    // A file whose rights are none must be closed to this thread.
-    auto readable = [] {
-      int fd = ::open(PrefsPath().c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) ::close(fd);
-      return fd >= 0;
-    };
     Shown shown;
     int status = -1;
     bool closedToUs = true;
     std::string printed;
     {
       WithoutReadOverride lowered;
-      if (c.kind == Kind::ClosedFile || c.kind == Kind::ClosedFileOpenedWhileRunning) {
+      if (c.kind == Kind::File && c.rights == 0) {
         ASSERT_FALSE(readable()) << "a file with no rights at all is still readable here";
       }
       status = RunProgramCapturingStderr(
           [&] {
             shown = ReadControls();
-            if (c.kind == Kind::ClosedFileOpenedWhileRunning || c.kind == Kind::FileClosedWhileRunning) {
-              ::chmod(PrefsPath().c_str(), rightsWhileRunning);
-              if (rightsWhileRunning == 0) closedToUs = !readable();
+            if (rightsChange) {
+              ::chmod(PrefsPath().c_str(), static_cast<mode_t>(c.rightsWhileRunning));
+              if (c.rightsWhileRunning == 0) closedToUs = !readable();
             }
             W()->TonesTextField()->SetText("RETYPED");
             W()->FileQuit()->Action()->trigger();
@@ -257,7 +251,7 @@ void ExpectUnreadableSettingsLeftAlone(const std::function<void(const Shown&)>& 
     if (c.kind == Kind::Folder) {
       EXPECT_EQ(mirovox::test::EntryCount(PrefsPath()), 1u);
       EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath() / "inside"), kept);
-    } else if (c.kind != Kind::Fifo) {
+    } else if (c.kind == Kind::File) {
       fs::permissions(PrefsPath(), fs::perms::owner_read | fs::perms::owner_write);
       EXPECT_EQ(mirovox::test::ReadBytes(PrefsPath()), kept);
     }
